@@ -1,0 +1,4 @@
+// Placeholder entry point until the main sequence lands.
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
