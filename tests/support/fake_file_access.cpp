@@ -1,0 +1,113 @@
+#include "tests/support/fake_file_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace ferrox::test {
+namespace {
+
+bool TouchesAny(const std::set<std::uint64_t>& blocks, std::uint64_t offset, std::size_t length) {
+  if (length == 0) return false;
+  const std::uint64_t first = offset / kFakeBlockSize;
+  const std::uint64_t last = (offset + length - 1) / kFakeBlockSize;
+  const auto it = blocks.lower_bound(first);
+  return it != blocks.end() && *it <= last;
+}
+
+}  // namespace
+
+class FakeFileAccess::Handle : public OpenedFile {
+ public:
+  Handle(FakeFileAccess& access, std::u16string path) : access_(access), path_(std::move(path)) {
+    ++access_.openHandles_;
+  }
+  ~Handle() override { --access_.openHandles_; }
+
+  std::optional<std::uint64_t> Size() override {
+    FakeFile& file = access_.File(path_);
+    const bool ok = !file.failSize;
+    Log(FileCall::Kind::kSize, 0, 0, ok);
+    if (!ok) return std::nullopt;
+    return file.reportedSize ? *file.reportedSize : file.bytes.size();
+  }
+
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
+    FakeFile& file = access_.File(path_);
+    const bool failed = closed_ || TouchesAny(file.badReadBlocks, offset, length) ||
+                        (length > kFakeBlockSize && file.failingRunReadOffsets.count(offset) != 0);
+    Log(FileCall::Kind::kRead, offset, length, !failed);
+    if (failed) return std::nullopt;
+    if (offset >= file.bytes.size()) return 0;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, file.bytes.size() - offset));
+    std::memcpy(buffer, file.bytes.data() + offset, count);
+    return count;
+  }
+
+  bool WriteAt(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
+    FakeFile& file = access_.File(path_);
+    std::size_t stored = length;
+    bool ok = !closed_;
+    if (TouchesAny(file.badWriteBlocks, offset, length)) {
+      const std::uint64_t firstBad = *file.badWriteBlocks.lower_bound(offset / kFakeBlockSize);
+      stored = static_cast<std::size_t>(std::max<std::uint64_t>(firstBad * kFakeBlockSize, offset) - offset);
+      ok = false;
+    } else if (length > kFakeBlockSize && file.failingRunWriteOffsets.count(offset) != 0) {
+      stored = length / 2;
+      ok = false;
+    }
+    if (closed_) stored = 0;
+    Log(FileCall::Kind::kWrite, offset, length, ok);
+    if (stored != 0) {
+      if (file.bytes.size() < offset + stored) file.bytes.resize(static_cast<std::size_t>(offset + stored));
+      std::memcpy(file.bytes.data() + offset, buffer, stored);
+    }
+    return ok;
+  }
+
+  bool Close() override {
+    const bool ok = !closed_ && !access_.File(path_).failClose;
+    closed_ = true;
+    Log(FileCall::Kind::kClose, 0, 0, ok);
+    return ok;
+  }
+
+ private:
+  void Log(FileCall::Kind kind, std::uint64_t offset, std::size_t length, bool ok) {
+    access_.calls_.push_back(FileCall{kind, path_, offset, length, ok});
+  }
+
+  FakeFileAccess& access_;
+  std::u16string path_;
+  bool closed_ = false;
+};
+
+FakeFile& FakeFileAccess::Add(const std::u16string& path, std::vector<std::uint8_t> bytes) {
+  FakeFile& file = files_[path];
+  file = FakeFile{};
+  file.bytes = std::move(bytes);
+  return file;
+}
+
+FakeFile& FakeFileAccess::File(const std::u16string& path) {
+  const auto it = files_.find(path);
+  if (it == files_.end()) throw std::logic_error("FakeFileAccess: no such file");
+  return it->second;
+}
+
+std::unique_ptr<OpenedFile> FakeFileAccess::OpenReadWrite(const std::u16string& path) {
+  const auto it = files_.find(path);
+  const bool ok = it != files_.end() && !it->second.failOpen;
+  calls_.push_back(FileCall{FileCall::Kind::kOpen, path, 0, 0, ok});
+  if (!ok) return nullptr;
+  auto handle = std::make_unique<Handle>(*this, path);
+  if (onOpen) onOpen();
+  return handle;
+}
+
+std::size_t FakeFileAccess::CountCalls(FileCall::Kind kind) const {
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(), [kind](const FileCall& call) { return call.kind == kind; }));
+}
+
+}  // namespace ferrox::test

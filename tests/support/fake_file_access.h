@@ -1,0 +1,73 @@
+#pragma once
+// An in-memory FileAccess for tests, with faults placed where a test wants them, and a
+// log of every call so that tests can check what was read and written, and where.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/file_access.h"
+
+namespace ferrox::test {
+
+inline constexpr std::uint64_t kFakeBlockSize = 16;
+
+// One file and the faults it shows. Block numbers count 16-byte blocks from 0.
+struct FakeFile {
+  std::vector<std::uint8_t> bytes;
+  bool failOpen = false;
+  bool failSize = false;
+  bool failClose = false;
+  // What Size() gives instead of the length of `bytes` (a file shortened after the
+  // open is one whose bytes are fewer than its reported size).
+  std::optional<std::uint64_t> reportedSize;
+  // Any read touching one of these blocks fails, whatever its length (a bad spot).
+  std::set<std::uint64_t> badReadBlocks;
+  // Any write touching one of these blocks stores the bytes before the block and then
+  // fails, as a system call that gave up part way does.
+  std::set<std::uint64_t> badWriteBlocks;
+  // A read or write of more than one block starting at one of these byte offsets fails
+  // although every block in it is sound (a transient failure of a large transfer). The
+  // failed write stores the first half of its bytes first.
+  std::set<std::uint64_t> failingRunReadOffsets;
+  std::set<std::uint64_t> failingRunWriteOffsets;
+};
+
+struct FileCall {
+  enum class Kind { kOpen, kSize, kRead, kWrite, kClose };
+  Kind kind;
+  std::u16string path;
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+  bool ok = true;
+};
+
+class FakeFileAccess : public FileAccess {
+ public:
+  FakeFile& Add(const std::u16string& path, std::vector<std::uint8_t> bytes);
+  FakeFile& File(const std::u16string& path);
+  bool Exists(const std::u16string& path) const { return files_.count(path) != 0; }
+
+  std::unique_ptr<OpenedFile> OpenReadWrite(const std::u16string& path) override;
+
+  const std::vector<FileCall>& Calls() const { return calls_; }
+  std::size_t CountCalls(FileCall::Kind kind) const;
+  // Handles given out and not yet destroyed.
+  int OpenHandles() const { return openHandles_; }
+
+  // Runs inside OpenReadWrite after a successful open, before the handle is returned.
+  std::function<void()> onOpen;
+
+ private:
+  class Handle;
+  std::map<std::u16string, FakeFile> files_;
+  std::vector<FileCall> calls_;
+  int openHandles_ = 0;
+};
+
+}  // namespace ferrox::test
