@@ -1,0 +1,13 @@
+#pragma once
+// The transform's file calls on POSIX systems: open(2) of an existing file for reading
+// and writing, fstat, pread and pwrite, close.
+#include "engine/file_access.h"
+
+namespace ferrox::posix {
+
+class PosixFileAccess : public FileAccess {
+ public:
+  std::unique_ptr<OpenedFile> OpenReadWrite(const std::u16string& path) override;
+};
+
+}  // namespace ferrox::posix
