@@ -1,0 +1,136 @@
+#include "actions/batch_actions.h"
+
+#include <cstddef>
+
+#include "actions/action_messages.h"
+#include "actions/naming.h"
+#include "engine/file_transform.h"
+
+namespace ferrox {
+namespace {
+
+// A file without one whole block would come out of the transform unchanged.
+constexpr std::uint64_t kSmallestTransformableSize = 16;
+
+enum class Action { kEncrypt, kDecrypt, kOpen };
+
+struct ActionTraits {
+  TransformDirection direction;
+  const char16_t* caption;
+  const char16_t* tooShortText;
+  bool needsSuffix;
+  bool opensAfterRename;
+};
+
+ActionTraits TraitsOf(Action action) {
+  switch (action) {
+    case Action::kEncrypt:
+      return {TransformDirection::kEncrypt, messages::kEncryptCaption, messages::kTooShortToEncrypt, false, false};
+    case Action::kDecrypt:
+      return {TransformDirection::kDecrypt, messages::kDecryptCaption, messages::kTooShortToDecrypt, true, false};
+    case Action::kOpen:
+      break;
+  }
+  return {TransformDirection::kDecrypt, messages::kDecryptCaption, messages::kTooShortToDecrypt, true, true};
+}
+
+TransformDirection Opposite(TransformDirection direction) {
+  return direction == TransformDirection::kEncrypt ? TransformDirection::kDecrypt : TransformDirection::kEncrypt;
+}
+
+// The name an entry is to receive, and the message shown when it cannot receive it.
+struct NewName {
+  std::u16string name;
+  const char16_t* renameFailedText;
+};
+
+NewName ChooseNewName(Action action, ActionPlatform& platform, const std::u16string& entry) {
+  if (action == Action::kEncrypt) return {EncryptedName(entry), messages::kEncryptedRenameFailed};
+  std::u16string plain = PlainName(entry);
+  // The transform never changes a size, so comparing before it gives what comparing
+  // after it would.
+  if (platform.FileExists(plain) && FileSizeOf(platform, entry) != FileSizeOf(platform, plain)) {
+    return {DuplicateName(plain), messages::kDuplicateRenameFailed};
+  }
+  return {std::move(plain), messages::kDecryptedRenameFailed};
+}
+
+void ReportRenameFailure(ActionWindow& window, const NewName& target) {
+  window.ProcessPendingMessages();
+  window.ShowMessage(target.renameFailedText);
+  window.ProcessPendingMessages();
+}
+
+void ProcessEntry(Action action, ActionContext& context, const std::u16string& entry) {
+  const ActionTraits traits = TraitsOf(action);
+  ActionWindow& window = context.window;
+  ActionPlatform& platform = context.platform;
+  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) return;
+
+  // A file's name has to tell its content: a file is only transformed when it can then
+  // be renamed, and a file that cannot take part in the format is left as it is. A
+  // missing file goes on to the transform, which reports it.
+  const bool present = platform.FileExists(entry);
+  if (present) {
+    const std::optional<std::uint64_t> size = FileSizeOf(platform, entry);
+    if (size && *size < kSmallestTransformableSize) {
+      window.ShowMessage(traits.tooShortText + entry);
+      return;
+    }
+  }
+  const NewName target = ChooseNewName(action, platform, entry);
+  if (present && platform.NameTaken(target.name)) {
+    ReportRenameFailure(window, target);
+    return;
+  }
+
+  window.SetFileProgressPosition(0);
+  switch (TransformFileInPlace(entry, traits.direction, KeySource::kPasswordField, window, context.files)) {
+    case TransformOutcome::kDone:
+      break;
+    case TransformOutcome::kTooShort:  // shortened since the check above
+      window.ShowMessage(traits.tooShortText + entry);
+      return;
+    case TransformOutcome::kFailed:
+      return;
+  }
+
+  if (platform.MoveWithoutReplace(entry, target.name)) {
+    window.ProcessPendingMessages();
+    window.SetBatchProgressPosition(window.BatchProgressPosition() + 1);
+    window.ProcessPendingMessages();
+    if (traits.opensAfterRename) platform.ShellOpen(target.name);
+    return;
+  }
+  // The name was taken meanwhile, or the file system refused it. The round keys are
+  // still those the file was just transformed with, so the reverse transform restores
+  // it byte for byte without asking for the password again.
+  window.SetFileProgressPosition(0);
+  TransformFileInPlace(entry, Opposite(traits.direction), KeySource::kCurrentKeys, window, context.files);
+  ReportRenameFailure(window, target);
+}
+
+void RunBatch(Action action, ActionContext& context) {
+  ActionWindow& window = context.window;
+  const std::size_t batchCount = window.EntryCount();
+  if (batchCount == 0) return;
+  window.EnterBusyMode();
+  window.SetCaption(TraitsOf(action).caption);
+  window.SetBatchProgressMaximum(static_cast<std::uint32_t>(batchCount));
+  // Handlers run while messages are processed may append entries; they lie beyond the
+  // batch count and wait for no one, since the window closes at the end.
+  for (std::size_t index = 0; index < batchCount; ++index) ProcessEntry(action, context, window.Entry(index));
+  window.CloseWindow();
+}
+
+}  // namespace
+
+void ButtonCryptClick(ActionContext& context) { RunBatch(Action::kEncrypt, context); }
+void ButtonDecryptClick(ActionContext& context) { RunBatch(Action::kDecrypt, context); }
+void ButtonOpenClick(ActionContext& context) { RunBatch(Action::kOpen, context); }
+
+std::optional<std::uint64_t> FileSizeOf(ActionPlatform& platform, const std::u16string& path) {
+  return platform.ProbeSize(path);
+}
+
+}  // namespace ferrox
