@@ -90,7 +90,18 @@ class TFormFerrox : public ActionWindow {
  private:
   struct Impl;
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK EditPasswordProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                           DWORD_PTR refData);
+  static LRESULT CALLBACK ListBoxFilesProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                           DWORD_PTR refData);
+  static LRESULT CALLBACK StatusBarProc(HWND statusBar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR refData);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool CreateControls();
+  void ApplyLayout(int clientWidth, int clientHeight);
+  void FocusNextControl(HWND from, bool backwards);
+  void ShowListMenu(LPARAM screenPoint);
+  bool DrawItem(const DRAWITEMSTRUCT& item);
   void RunButtonAction(ButtonAction action);
 
   HINSTANCE instance_;
