@@ -1,4 +1,78 @@
-// Placeholder entry point until the main sequence lands.
+// The main sequence of ferrox.exe.
 #include <windows.h>
+#include <commctrl.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/handoff_record.h"
+#include "app/startup_mode.h"
+#include "app/startup_texts.h"
+#include "app/win32/instance_handoff.h"
+#include "app/win32/startup_hooks.h"
+#include "build_config.h"
+#include "engine/key_state.h"
+#include "platform/win32/application.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/unique_handle.h"
+#include "ui/win32/Unit1.h"
+#include "ui/win32/style.h"
+
+namespace ferrox::win32 {
+namespace {
+
+// The program's own file, whatever the command line says its name is: a caller may put
+// anything (a relative name, no extension, another name) in the command line's first
+// word, and the shell keys must name the real file.
+std::u16string ProgramPath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return FromWide(buffer.data(), length);
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::u16string CommandLineText() {
+  const wchar_t* text = ::GetCommandLineW();
+  return text == nullptr ? std::u16string() : FromWide(text, wcslen(text));
+}
+
+int Run(HINSTANCE instance, int showCommand) {
+  const StartupArguments arguments = TakeStartupArguments(SplitArguments(CommandLineText()));
+
+  // A later instance gives the path it would list to the running window and ends; one
+  // that would install, remove or stop runs its own mode.
+  if (AnotherInstanceRuns()) {
+    if (const auto path = HandOffPath(PlanStartup(arguments)); path && HandOverToRunningInstance(*path)) return 0;
+  }
+
+  INITCOMMONCONTROLSEX controls{static_cast<DWORD>(sizeof(controls)), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  // The main window has no owner, so it carries the taskbar button itself.
+  TrySetStyle(kAmakritsStyleName, true);
+  SetApplicationTitle(std::u16string(kApplicationTitlePrefix) + FERROX_MAKER_ADDRESS);
+
+  StartupHooks hooks(arguments, ProgramPath());
+  TFormFerrox form(instance, &hooks);
+  // FormCreate runs inside and may end the program there.
+  if (!form.Create()) {
+    ShowErrorMessage(u"CreateWindowExW: " + SystemErrorText(::GetLastError()));
+    return 1;
+  }
+  form.Show(showCommand);
+  RunMessageLoop();
+  return 0;
+}
+
+}  // namespace
+}  // namespace ferrox::win32
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  const int code = ferrox::win32::Run(instance, showCommand);
+  ferrox::WipeEngineState();
+  return code;
+}

@@ -1,0 +1,66 @@
+#include "app/win32/startup_hooks.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "app/handoff_record.h"
+#include "app/shell_registration.h"
+#include "app/startup_mode.h"
+#include "app/startup_texts.h"
+#include "build_config.h"
+#include "engine/key_state.h"
+#include "platform/win32/application.h"
+#include "platform/win32/registry_win32.h"
+#include "ui/win32/Unit1.h"
+
+namespace ferrox::win32 {
+
+void StopProgram() {
+  WipeEngineState();
+  // The orderly end: static destructors and exit handlers run, then the process ends.
+  std::exit(0);
+}
+
+StartupHooks::StartupHooks(StartupArguments arguments, std::u16string programPath)
+    : arguments_(std::move(arguments)), programPath_(std::move(programPath)) {}
+
+void StartupHooks::FormCreate(TFormFerrox& form) {
+  ::DragAcceptFiles(form.Handle(), TRUE);
+  const StartupPlan plan = PlanStartup(arguments_);
+  switch (plan.mode) {
+    case StartupMode::kRemove: {
+      RegistryWin32 registry;
+      RemoveShellKeys(registry);
+      StopProgram();
+    }
+    case StartupMode::kInstall: {
+      RegistryWin32 registry;
+      const InstallResult result = InstallShellKeys(registry, programPath_, FERROX_MAKER_ADDRESS);
+      if (result.installed) {
+        ShowSimpleMessage(nullptr, std::u16string(kInstalledMessage));
+        StopProgram();
+      }
+      // The window opens with an empty list and its first states.
+      ShowErrorMessage(InstallErrorText(result.errors));
+      break;
+    }
+    case StartupMode::kStopSilently:
+      StopProgram();
+    case StartupMode::kOpenWindow:
+      if (plan.entry) form.AppendEntry(*plan.entry);
+      form.SetStates(plan.states);
+      break;
+  }
+  acceptingHandOffs_ = true;
+}
+
+bool StartupHooks::CopyData(TFormFerrox& form, const void* data, std::size_t size) {
+  if (!acceptingHandOffs_ || form.IsBusy()) return false;
+  form.AppendEntry(ParseHandOffRecord(data, size));
+  return true;
+}
+
+}  // namespace ferrox::win32

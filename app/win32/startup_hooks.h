@@ -1,0 +1,33 @@
+#pragma once
+// What start-up does inside the main window: FormCreate reads the command line (install,
+// remove, stop, or list one path and set the buttons), and CopyData takes a path handed
+// over by a later instance.
+#include <cstddef>
+#include <string>
+
+#include "app/command_line.h"
+#include "ui/win32/form_hooks.h"
+
+namespace ferrox::win32 {
+
+class StartupHooks final : public FormHooks {
+ public:
+  StartupHooks(StartupArguments arguments, std::u16string programPath);
+
+  void FormCreate(TFormFerrox& form) override;
+  // Appends the path only while the window has opened and no action has started;
+  // otherwise refuses, and the sender starts with a window of its own.
+  bool CopyData(TFormFerrox& form, const void* data, std::size_t size) override;
+
+ private:
+  StartupArguments arguments_;
+  std::u16string programPath_;
+  // Set once FormCreate has decided that the window opens: before that the window may
+  // yet stop, and a path taken then would be lost.
+  bool acceptingHandOffs_ = false;
+};
+
+// Ends the program from anywhere with exit code 0, the engine's secrets wiped first.
+[[noreturn]] void StopProgram();
+
+}  // namespace ferrox::win32

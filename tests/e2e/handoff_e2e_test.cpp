@@ -1,0 +1,133 @@
+// Later instances give their path to the running window, and only to an idle one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace ferrox::e2e {
+namespace {
+
+// Ends an instance by closing its window, as the user does; the exit code is 0.
+void CloseAndExpectExit(FerroxProcess& ferrox, HWND window) {
+  CloseMainWindow(window);
+  EXPECT_EQ(ferrox.WaitForExit(), 0u);
+}
+
+TEST(HandOff, LaterInstancesJoinTheFirstWindowsListAndLeaveItsButtons) {
+  FerroxProcess first(L"/c C:\\first.txt");
+  HWND window = first.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  const ButtonStates buttons = Buttons(window);
+
+  for (const std::wstring arguments : {L"/c \"C:\\My Files\\second.txt\"", L"/d C:\\third.txt.fxen", L"C:\\fourth.fxen"}) {
+    FerroxProcess later(arguments);
+    const FerroxProcess::Ending ending = later.WatchUntilExit();
+    EXPECT_EQ(ending.exitCode, 0u) << testing::PrintToString(arguments);
+    EXPECT_FALSE(ending.windowShown);
+  }
+  EXPECT_EQ(ListEntries(window), (std::vector<std::wstring>{L"C:\\first.txt", L"C:\\My Files\\second.txt",
+                                                             L"C:\\third.txt.fxen", L"C:\\fourth.fxen"}));
+  EXPECT_EQ(Buttons(window), buttons);
+  CloseAndExpectExit(first, window);
+}
+
+TEST(HandOff, InstancesThatWouldListNothingRunTheirOwnMode) {
+  FerroxProcess first(L"/c C:\\first.txt");
+  HWND window = first.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  // "/d" without an encrypted path stops by itself, handing nothing over.
+  FerroxProcess stopping(L"/d C:\\plain.txt");
+  const FerroxProcess::Ending ending = stopping.WatchUntilExit();
+  EXPECT_EQ(ending.exitCode, 0u);
+  EXPECT_FALSE(ending.windowShown);
+  EXPECT_EQ(ListEntries(window), std::vector<std::wstring>{L"C:\\first.txt"});
+  CloseAndExpectExit(first, window);
+}
+
+TEST(HandOff, ThreeStartedTogetherGiveOneWindowWithThreeEntries) {
+  const std::vector<std::wstring> paths = {L"C:\\one.txt", L"C:\\two.txt", L"C:\\three.txt"};
+  std::vector<FerroxProcess> instances;
+  instances.reserve(paths.size());
+  for (const std::wstring& path : paths) instances.emplace_back(L"/c " + path);
+
+  FerroxProcess* owner = nullptr;
+  HWND window = nullptr;
+  const bool settled = WaitUntil(
+      [&] {
+        int running = 0;
+        for (FerroxProcess& instance : instances) {
+          if (!instance.Running()) continue;
+          ++running;
+          if (HWND found = VisibleMainWindowOf(instance.Id())) {
+            owner = &instance;
+            window = found;
+          }
+        }
+        return running == 1 && window != nullptr && ListEntries(window).size() == paths.size();
+      },
+      kStartTimeoutMs);
+  ASSERT_TRUE(settled) << "expected one window holding all three paths";
+  for (FerroxProcess& instance : instances) {
+    if (&instance != owner) {
+      EXPECT_EQ(instance.WaitForExit(0), 0u);
+    }
+  }
+  std::vector<std::wstring> entries = ListEntries(window);
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::wstring> expected = paths;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+  CloseAndExpectExit(*owner, window);
+}
+
+TEST(HandOff, AnInstanceStartedWhileTheFirstIsBusyOpensItsOwnWindow) {
+  TempFolder folder;
+  // The first instance's only file is missing: its Encrypt enters the busy layout and
+  // then holds the open-failure message until it is closed.
+  const std::wstring missing = folder / L"missing.txt";
+  FerroxProcess first(L"/c \"" + missing + L"\"");
+  HWND window = first.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TypePasswordAndPressEnter(window, L"x"));
+  HWND box = first.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), L"Ошибка открытия файла " + missing);
+
+  FerroxProcess later(L"/c C:\\later.txt");
+  HWND own = later.WaitForMainWindow();
+  ASSERT_NE(own, nullptr) << "the refused instance must start with a window of its own";
+  EXPECT_EQ(ListEntries(own), std::vector<std::wstring>{L"C:\\later.txt"});
+  EXPECT_EQ(ListEntries(window), std::vector<std::wstring>{missing});
+
+  CloseMessageBox(box);
+  EXPECT_EQ(first.WaitForExit(), 0u);
+  CloseAndExpectExit(later, own);
+}
+
+TEST(HandOff, TheReceiverNeverReadsPastTheRecord) {
+  FerroxProcess first(L"/c C:\\first.txt");
+  HWND window = first.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  const ButtonStates buttons = Buttons(window);
+
+  // No NUL and an odd last byte: the whole code units only.
+  const char noNul[] = {'a', 0, 'b', 0, 'c', 0, 'd'};
+  EXPECT_EQ(SendRecord(window, noNul, sizeof noNul), TRUE);
+  // Text up to the first NUL.
+  const wchar_t early[] = L"x\0yz";
+  EXPECT_EQ(SendRecord(window, early, sizeof early), TRUE);
+  // The record a later instance sends, with the text and its NUL.
+  const std::wstring path = L"C:\\Папка\\файл.txt";
+  EXPECT_EQ(SendRecord(window, path.c_str(), static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))), TRUE);
+  EXPECT_EQ(SendRecord(window, nullptr, 0), TRUE);
+
+  EXPECT_EQ(ListEntries(window), (std::vector<std::wstring>{L"C:\\first.txt", L"abc", L"x", path, L""}));
+  EXPECT_EQ(Buttons(window), buttons);
+  CloseAndExpectExit(first, window);
+}
+
+}  // namespace
+}  // namespace ferrox::e2e
