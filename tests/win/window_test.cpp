@@ -609,6 +609,62 @@ TEST_F(MainWindow, ButtonsClickLikeSpeedButtons) {
   EXPECT_TRUE(ActionLog().empty());
 }
 
+TEST_F(MainWindow, TabMovesBetweenPasswordAndList) {
+  const HWND edit = C(kIdEditPassword);
+  const HWND list = C(kIdListBoxFiles);
+  ASSERT_EQ(::GetFocus(), edit);
+  ::SendMessageW(edit, WM_KEYDOWN, VK_TAB, 0x000F0001);
+  EXPECT_EQ(::GetFocus(), list);
+  ::SendMessageW(list, WM_KEYDOWN, VK_TAB, 0x000F0001);
+  EXPECT_EQ(::GetFocus(), edit);
+  EXPECT_EQ(form_->PasswordText(), win32::kBuiltInDefaultPassword);
+}
+
+// While the list's menu is open (its own modal loop), a timer looks at it and closes it.
+struct MenuProbe {
+  static inline bool opened = false;
+  static inline std::vector<std::wstring> items;
+  static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
+    if (menuWindow != nullptr && ::IsWindowVisible(menuWindow)) {
+      opened = true;
+      const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        items.push_back(text);
+      }
+    }
+    ::EndMenu();
+  }
+  // Sends WM_CONTEXTMENU as from `source`; says whether a menu opened.
+  static bool Open(HWND form, HWND source) {
+    opened = false;
+    items.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &Look);
+    // A point in the source's client area (a right click on the title bar would open
+    // the system menu, which every window has).
+    POINT point{20, 20};
+    ::ClientToScreen(source, &point);
+    ::SendMessageW(form, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(source), MAKELPARAM(point.x, point.y));
+    ::KillTimer(nullptr, timer);
+    return opened;
+  }
+};
+
+TEST_F(MainWindow, ContextMenuBelongsToTheIdleListAlone) {
+  for (const char16_t* path : {u"C:\\a", u"C:\\b"}) form_->AppendEntry(path);
+  EXPECT_TRUE(MenuProbe::Open(form_->Handle(), C(kIdListBoxFiles)));
+  EXPECT_EQ(MenuProbe::items, (std::vector<std::wstring>{L"Удалить", L"", L"Очистить"}));
+  // Opening it selected nothing and changed nothing.
+  EXPECT_EQ(::SendMessageW(C(kIdListBoxFiles), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(form_->EntryCount(), 2u);
+  EXPECT_FALSE(MenuProbe::Open(form_->Handle(), form_->Handle()));
+  EXPECT_FALSE(MenuProbe::Open(form_->Handle(), C(kIdEditPassword)));
+  form_->EnterBusyMode();
+  EXPECT_FALSE(MenuProbe::Open(form_->Handle(), C(kIdListBoxFiles)));
+}
+
 TEST_F(MainWindow, DoubleClickTogglesTheMasking) {
   const HWND edit = C(kIdEditPassword);
   const std::u16string password = form_->PasswordText();

@@ -228,7 +228,7 @@ bool TFormFerrox::CreateControls() {
   // status bar take no part in it.
   d.fileBar = child(0, PROGRESS_CLASSW, nullptr, themed ? PBS_SMOOTH : 0, kIdProgressBarFile);
   d.edit = child(themed ? 0 : WS_EX_CLIENTEDGE, WC_EDITW, nullptr,
-                 WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL | (themed ? WS_BORDER : 0), kIdEditPassword);
+                 WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, kIdEditPassword);
   d.list = child(themed ? 0 : WS_EX_CLIENTEDGE, WC_LISTBOXW, nullptr,
                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED |
                      LBS_HASSTRINGS,
@@ -251,7 +251,6 @@ bool TFormFerrox::CreateControls() {
   SetFont(d.edit, d.editFont);
   ::SendMessageW(d.edit, EM_SETLIMITTEXT, 0, 0);
   ::SendMessageW(d.edit, EM_SETPASSWORDCHAR, kPasswordMaskCharacter, 0);
-  ::SendMessageW(d.edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(kPasswordMargin, kPasswordMargin));
   for (HWND button : {d.crypt, d.decrypt, d.open}) {
     SetFont(button, d.buttonFont);
     MakeSpeedButton(button, d.StateOf(button));
@@ -277,8 +276,16 @@ bool TFormFerrox::CreateControls() {
     ::SetWindowTheme(d.status, L" ", L" ");
     ::SendMessageW(d.status, SB_SETBKCOLOR, 0, static_cast<LPARAM>(d.style.window));
     ::SetWindowSubclass(d.status, &TFormFerrox::StatusBarProc, kStatusSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // The field's frame is the style's (drawn on WM_NCPAINT), not the visual style's.
+    ::SetWindowTheme(d.edit, L" ", L" ");
   }
   ::SetWindowSubclass(d.edit, &TFormFerrox::EditPasswordProc, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  ::SendMessageW(d.edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(kPasswordMargin, kPasswordMargin));
+  if (themed) {
+    // Makes the field compute its frame again, now through the subclass.
+    ::SetWindowPos(d.edit, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   ::SetWindowSubclass(d.list, &TFormFerrox::ListBoxFilesProc, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
 
   // The hint belongs to the password field alone.
@@ -512,7 +519,7 @@ void TFormFerrox::CloseWindow() {
 
 // --- Focus, menu, drawing ----------------------------------------------------------
 
-void TFormFerrox::FocusNextControl(HWND from, bool backwards) {
+bool TFormFerrox::FocusNextControl(HWND from, bool backwards) {
   const Impl& d = *impl_;
   // The tab order; only controls with a tab stop take part.
   const HWND order[] = {d.fileBar, d.edit, d.list, d.batchBar};
@@ -531,9 +538,10 @@ void TFormFerrox::FocusNextControl(HWND from, bool backwards) {
     const HWND candidate = order[index];
     if ((::GetWindowLongW(candidate, GWL_STYLE) & WS_TABSTOP) != 0 && CanTakeFocus(candidate)) {
       ::SetFocus(candidate);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void TFormFerrox::ShowListMenu(LPARAM screenPoint) {
@@ -688,13 +696,16 @@ LRESULT TFormFerrox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
 
     case WM_ACTIVATE:
+      // The control that had the focus gets it back when the window is activated again.
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(window_, focus)) d.lastFocus = focus;
-      } else if (d.lastFocus != nullptr && ::IsWindow(d.lastFocus) && CanTakeFocus(d.lastFocus)) {
-        ::SetFocus(d.lastFocus);
-      } else {
-        FocusNextControl(nullptr, false);
+      } else if (HIWORD(wParam) == 0) {
+        if (d.lastFocus != nullptr && ::IsWindow(d.lastFocus) && CanTakeFocus(d.lastFocus)) {
+          ::SetFocus(d.lastFocus);
+        } else if (!FocusNextControl(nullptr, false)) {
+          ::SetFocus(window_);
+        }
       }
       return 0;
 
@@ -744,11 +755,20 @@ LRESULT CALLBACK TFormFerrox::EditPasswordProc(HWND edit, UINT message, WPARAM w
       form->EditPasswordDblClick();
       return result;
     }
+    case WM_NCCALCSIZE:
+      if (form->impl_->style.themed) {
+        // A one-pixel frame of the style's own, outside the text area; the edit's own
+        // border (WS_BORDER) would be drawn inside it in the system's colour.
+        const LRESULT result = ::DefSubclassProc(edit, message, wParam, lParam);
+        RECT* client = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        ::InflateRect(client, -1, -1);
+        return result;
+      }
+      break;
     case WM_NCPAINT:
       if (form->impl_->style.themed) {
-        const LRESULT result = ::DefSubclassProc(edit, message, wParam, lParam);
         PaintEditFrame(edit, form->impl_->style, ::GetFocus() == edit);
-        return result;
+        return 0;
       }
       break;
     case WM_SETFOCUS:

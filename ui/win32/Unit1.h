@@ -99,7 +99,9 @@ class TFormFerrox : public ActionWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateControls();
   void ApplyLayout(int clientWidth, int clientHeight);
-  void FocusNextControl(HWND from, bool backwards);
+  // Gives the focus to the next control of the tab order after `from` (from the start
+  // when null) that can take it; false when none can.
+  bool FocusNextControl(HWND from, bool backwards);
   void ShowListMenu(LPARAM screenPoint);
   bool DrawItem(const DRAWITEMSTRUCT& item);
   void RunButtonAction(ButtonAction action);
