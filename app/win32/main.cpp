@@ -1,6 +1,7 @@
 // The main sequence of ferrox.exe.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ std::u16string ProgramPath() {
   }
 }
 
+// The shell's "open" verb may hand the file to a handler that needs COM on this thread.
+class ComApartment {
+ public:
+  ComApartment() : initialised_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (initialised_) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  const bool initialised_;
+};
+
 std::u16string CommandLineText() {
   const wchar_t* text = ::GetCommandLineW();
   return text == nullptr ? std::u16string() : FromWide(text, wcslen(text));
@@ -50,6 +65,7 @@ int Run(HINSTANCE instance, int showCommand) {
     if (const auto path = HandOffPath(PlanStartup(arguments)); path && HandOverToRunningInstance(*path)) return 0;
   }
 
+  const ComApartment com;
   INITCOMMONCONTROLSEX controls{static_cast<DWORD>(sizeof(controls)), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   // The main window has no owner, so it carries the taskbar button itself.

@@ -137,9 +137,19 @@ FerroxProcess::FerroxProcess(const std::wstring& arguments, const std::wstring& 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-    ADD_FAILURE() << "CreateProcessW failed: " << ::GetLastError();
+  // Under load Wine now and then refuses a process start with ERROR_INTERNAL_ERROR; a
+  // second attempt goes through.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt != 0) ::Sleep(200);
+    started = ::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info);
+    error = started ? 0 : ::GetLastError();
+    if (!started && error != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
+    ADD_FAILURE() << "CreateProcessW failed: " << error;
     return;
   }
   ::CloseHandle(info.hThread);
