@@ -101,7 +101,8 @@ std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, c
   return png;
 }
 
-bool WritePng(const std::string& path, std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgb) {
+bool WritePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+              const std::vector<std::uint8_t>& rgb) {
   const std::vector<std::uint8_t> png = EncodePng(width, height, rgb);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) return false;

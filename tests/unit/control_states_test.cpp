@@ -68,16 +68,14 @@ TEST(ControlStates, CommandLineDropAndClearRows) {
       {"bare path without suffix", [](ControlStates& s) { ApplyBarePath(s, u"C:\\a.txt"); }, -1, -1, 1},
       {"bare path with suffix", [](ControlStates& s) { ApplyBarePath(s, u"C:\\a.txt.fxen"); }, 0, -1, 1},
       {"bare path, suffix in capitals", [](ControlStates& s) { ApplyBarePath(s, u"C:\\a.txt.FXEN"); }, -1, -1, 1},
-      {"bare path, marker inside only", [](ControlStates& s) { ApplyBarePath(s, u"C:\\x.fxen\\a.txt"); }, -1, -1,
-       1},
+      {"bare path, marker inside only", [](ControlStates& s) { ApplyBarePath(s, u"C:\\x.fxen\\a.txt"); }, -1, -1, 1},
       {"bare path shorter than the suffix", [](ControlStates& s) { ApplyBarePath(s, u"fxen"); }, -1, -1, 1},
       {"/c with a path", [](ControlStates& s) { ApplyCryptSwitch(s); }, -1, 0, -1},
       {"/d with a suffixed path", [](ControlStates& s) { ApplyDecryptSwitch(s); }, 0, -1, 1},
       {"drop, marker at the end", [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\a.txt.fxen"); }, 0, 1, 1},
-      {"drop, marker in a folder name", [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\x.fxen\\a.txt"); }, 0, 1,
+      {"drop, marker in a folder name", [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\x.fxen\\a.txt"); }, 0, 1, 1},
+      {"drop, marker before another extension", [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\a.fxen.txt"); }, 0, 1,
        1},
-      {"drop, marker before another extension",
-       [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\a.fxen.txt"); }, 0, 1, 1},
       {"drop, plain path", [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\a.txt"); }, 1, 0, 0},
       {"drop, marker in capitals", [](ControlStates& s) { ApplyDroppedPath(s, u"C:\\a.txt.FXEN"); }, 1, 0, 0},
       {"drop, empty path", [](ControlStates& s) { ApplyDroppedPath(s, u""); }, 1, 0, 0},
@@ -88,8 +86,8 @@ TEST(ControlStates, CommandLineDropAndClearRows) {
       ControlStates after = before;
       row.apply(after);
       const Buttons b = ButtonsOf(before);
-      const Buttons expected{row.crypt < 0 ? b.crypt : row.crypt == 1,
-                             row.decrypt < 0 ? b.decrypt : row.decrypt == 1, row.open < 0 ? b.open : row.open == 1};
+      const Buttons expected{row.crypt < 0 ? b.crypt : row.crypt == 1, row.decrypt < 0 ? b.decrypt : row.decrypt == 1,
+                             row.open < 0 ? b.open : row.open == 1};
       const std::string label = std::string(row.label) + " from " + std::to_string(b.crypt) +
                                 std::to_string(b.decrypt) + std::to_string(b.open);
       ExpectButtons(after, expected, label);
@@ -113,9 +111,9 @@ TEST(ControlStates, DropsFollowTheLastPathAlone) {
 
 TEST(ControlStates, BusyStepsRunInTheirOrderAndEachChangesOneControl) {
   const BusyStep expectedOrder[] = {
-      BusyStep::kDisableList,  BusyStep::kDisableCrypt, BusyStep::kDisableOpen,    BusyStep::kHidePassword,
-      BusyStep::kDisableDecrypt, BusyStep::kShowFileBar, BusyStep::kShowBatchBar, BusyStep::kHideCrypt,
-      BusyStep::kHideDecrypt,  BusyStep::kHideOpen,
+      BusyStep::kDisableList,    BusyStep::kDisableCrypt, BusyStep::kDisableOpen,  BusyStep::kHidePassword,
+      BusyStep::kDisableDecrypt, BusyStep::kShowFileBar,  BusyStep::kShowBatchBar, BusyStep::kHideCrypt,
+      BusyStep::kHideDecrypt,    BusyStep::kHideOpen,
   };
   ASSERT_EQ(std::size(expectedOrder), kBusyModeSteps.size());
   for (std::size_t i = 0; i < kBusyModeSteps.size(); ++i) EXPECT_EQ(kBusyModeSteps[i], expectedOrder[i]) << i;

@@ -48,8 +48,9 @@ TEST(PngWriter, ChunksAndStoredBlocksReadBack) {
       EXPECT_EQ(BigEndianAt(png, at + 8), width);
       EXPECT_EQ(BigEndianAt(png, at + 12), height);
     }
-    if (type == "IDAT") zlib.insert(zlib.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    if (type == "IDAT")
+      zlib.insert(zlib.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
     types.push_back(type);
     at += 12 + length;
   }

@@ -70,12 +70,12 @@ struct RecordedBox {
 class MessageBoxRecorder {
  public:
   MessageBoxRecorder() {
-    previous_ = win32::ReplaceMessageBox([this](HWND owner, const std::u16string& text,
-                                                const std::u16string& caption, UINT type) {
-      boxes.push_back({owner, text, caption, type});
-      if (onShow) onShow();
-      return IDOK;
-    });
+    previous_ = win32::ReplaceMessageBox(
+        [this](HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+          boxes.push_back({owner, text, caption, type});
+          if (onShow) onShow();
+          return IDOK;
+        });
   }
   ~MessageBoxRecorder() { win32::ReplaceMessageBox(std::move(previous_)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;
@@ -406,14 +406,22 @@ class StateChangeLog {
   static constexpr UINT_PTR kId = 77;
   static std::string Name(HWND control) {
     switch (::GetDlgCtrlID(control)) {
-      case kIdListBoxFiles: return "list";
-      case kIdEditPassword: return "password";
-      case kIdButtonCrypt: return "crypt";
-      case kIdButtonDecrypt: return "decrypt";
-      case kIdButtonOpen: return "open";
-      case kIdProgressBarFile: return "fileBar";
-      case kIdProgressBarAll: return "batchBar";
-      default: return "?";
+      case kIdListBoxFiles:
+        return "list";
+      case kIdEditPassword:
+        return "password";
+      case kIdButtonCrypt:
+        return "crypt";
+      case kIdButtonDecrypt:
+        return "decrypt";
+      case kIdButtonOpen:
+        return "open";
+      case kIdProgressBarFile:
+        return "fileBar";
+      case kIdProgressBarAll:
+        return "batchBar";
+      default:
+        return "?";
     }
   }
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
@@ -432,10 +440,9 @@ TEST_F(MainWindow, BusyLayoutStepsInOrderAndDropsStillArrive) {
   {
     StateChangeLog log(*form_);
     form_->EnterBusyMode();
-    EXPECT_EQ(log.events, (std::vector<std::string>{"list disabled", "crypt disabled", "open disabled",
-                                                     "password hidden", "decrypt disabled", "fileBar shown",
-                                                     "batchBar shown", "crypt hidden", "decrypt hidden",
-                                                     "open hidden"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{
+                              "list disabled", "crypt disabled", "open disabled", "password hidden", "decrypt disabled",
+                              "fileBar shown", "batchBar shown", "crypt hidden", "decrypt hidden", "open hidden"}));
   }
   EXPECT_TRUE(form_->IsBusy());
   ControlStates busy = all;
@@ -515,8 +522,8 @@ TEST_F(MainWindow, EnterClicksTheFirstEnabledOfEncryptOpenDecrypt) {
     const char* expected;  // nullptr: no action
   };
   const Case cases[] = {
-      {false, false, false, nullptr}, {true, false, false, "crypt"},  {false, true, false, "decrypt"},
-      {false, false, true, "open"},   {true, true, false, "crypt"},   {true, false, true, "crypt"},
+      {false, false, false, nullptr}, {true, false, false, "crypt"}, {false, true, false, "decrypt"},
+      {false, false, true, "open"},   {true, true, false, "crypt"},  {true, false, true, "crypt"},
       {false, true, true, "open"},    {true, true, true, "crypt"},
   };
   // The main Enter key and the keypad's (the extended-key bit set): the same code.
@@ -936,9 +943,9 @@ std::string ArtifactPath(const std::string& name) {
 }
 
 TEST_F(MainWindow, ScreenshotsOfTheIdleAndTheBusyWindow) {
-  for (const char16_t* path : {u"C:\\Users\\Анна\\Документы\\Отчёт за квартал.docx",
-                               u"C:\\Users\\Анна\\Документы\\Смета 2024.xlsx",
-                               u"D:\\Фото\\Отпуск\\IMG_2041.jpg", u"D:\\Архив\\переписка.zip"}) {
+  for (const char16_t* path :
+       {u"C:\\Users\\Анна\\Документы\\Отчёт за квартал.docx", u"C:\\Users\\Анна\\Документы\\Смета 2024.xlsx",
+        u"D:\\Фото\\Отпуск\\IMG_2041.jpg", u"D:\\Архив\\переписка.zip"}) {
     form_->AppendEntry(path);
   }
   ::SendMessageW(C(kIdListBoxFiles), LB_SETCURSEL, 1, 0);

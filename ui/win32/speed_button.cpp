@@ -27,8 +27,7 @@ void NotifyClick(HWND button) {
 
 // The button's own handling of the mouse would take the focus, and a button that
 // loses the focus while pressed drops the click; so the mouse is handled here.
-LRESULT CALLBACK SpeedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                 DWORD_PTR refData) {
+LRESULT CALLBACK SpeedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR refData) {
   auto* state = reinterpret_cast<SpeedButtonState*>(refData);
   switch (message) {
     case WM_LBUTTONDOWN:
