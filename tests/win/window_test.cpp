@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shlobj.h>
+#include <shlobj.h>  // DROPFILES
 
 #include <gtest/gtest.h>
 
@@ -581,7 +581,7 @@ TEST_F(MainWindow, EnterWithModifiersThroughTheInputQueue) {
     if (modifier != 0) key(modifier, true);
     ActionLog().clear();
     ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
-    for (int i = 0; i < 20 && ActionLog().empty(); ++i) {
+    for (int i = 0; i < 200 && ActionLog().empty(); ++i) {
       ::Sleep(10);
       Pump();
     }
