@@ -44,6 +44,8 @@ ferrox_wine_env() {
     # Without a window manager Wine waits about 2 s whenever a window is hidden or
     # destroyed; an unmanaged prefix does not.
     wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # A crashing test program ends at once instead of waiting in the debugger.
+    wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
     wineserver -w
   fi
 }

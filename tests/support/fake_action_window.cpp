@@ -2,37 +2,9 @@
 
 #include <algorithm>
 
+#include "tests/support/recording_transform_host.h"
+
 namespace ferrox::test {
-namespace {
-
-// UTF-16 to UTF-8, for readable failure output.
-std::string Readable(const std::u16string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ActionEvent& event) {
   using Kind = ActionEvent::Kind;
@@ -40,7 +12,7 @@ std::ostream& operator<<(std::ostream& out, const ActionEvent& event) {
     case Kind::kBusy:
       return out << "Busy";
     case Kind::kCaption:
-      return out << "Caption(\"" << Readable(event.text) << "\")";
+      return out << "Caption(\"" << Utf8ForOutput(event.text) << "\")";
     case Kind::kBatchMaximum:
       return out << "BatchMaximum(" << event.value << ")";
     case Kind::kBatchPosition:
@@ -54,16 +26,16 @@ std::ostream& operator<<(std::ostream& out, const ActionEvent& event) {
     case Kind::kPasswordRead:
       return out << "PasswordRead";
     case Kind::kMessage:
-      return out << "Message(\"" << Readable(event.text) << "\")";
+      return out << "Message(\"" << Utf8ForOutput(event.text) << "\")";
     case Kind::kMessagesProcessed:
       return out << "Processed";
     case Kind::kClose:
       return out << "Close";
     case Kind::kMove:
-      return out << "Move(\"" << Readable(event.text) << "\" -> \"" << Readable(event.target) << "\", "
+      return out << "Move(\"" << Utf8ForOutput(event.text) << "\" -> \"" << Utf8ForOutput(event.target) << "\", "
                  << (event.value != 0 ? "ok" : "failed") << ")";
     case Kind::kShellOpen:
-      return out << "ShellOpen(\"" << Readable(event.text) << "\")";
+      return out << "ShellOpen(\"" << Utf8ForOutput(event.text) << "\")";
   }
   return out << "?";
 }
