@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/block_kernels.h"
+#include "engine/cipher_worker.h"
 #include "engine/key_state.h"
 #include "engine/messages.h"
 #include "engine/progress_scale.h"
@@ -29,7 +31,7 @@ std::u16string Decimal(std::uint64_t value) {
   return digits;
 }
 
-// The run buffer holds the plain text of the user's file at some point, so it is
+// The run buffers hold the plain text of the user's file at some point, so they are
 // overwritten before the memory goes back to the heap.
 class WipedBuffer {
  public:
@@ -43,9 +45,17 @@ class WipedBuffer {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The block loop of one opened file. Each run goes read, cipher, write, and the three
-// steps share nothing but the buffer and the (read-only) round keys, so ciphering one
-// run while the next is read can be added without touching the failure rules.
+// A second core only pays on files of more than one run, and only where there is one.
+bool WorthASecondThread(std::uint64_t runCount) {
+  return runCount > 1 && std::thread::hardware_concurrency() != 1;
+}
+
+// The block loop of one opened file. Run k is ciphered on the worker while this thread
+// reads run k + 1 and writes run k - 1; two buffers take turns. What the user sees is
+// that of one run after another: each run has its round of message processing and its
+// progress step, then its write and any of its messages, before the next run's round
+// begins. A failed read of run k + 1 is only noted when it happens; its block-by-block
+// redo waits for its own turn, after run k's write and messages.
 class BlockLoop {
  public:
   BlockLoop(TransformDirection direction, TransformHost& host, OpenedFile& file, std::uint64_t blockCount)
@@ -53,60 +63,95 @@ class BlockLoop {
         host_(host),
         file_(file),
         blockCount_(blockCount),
+        runCount_((blockCount + kRunBlocks - 1) / kRunBlocks),
         progress_(blockCount),
-        buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(blockCount, kRunBlocks)) * kBlockSize) {}
+        runs_{RunBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(blockCount, kRunBlocks))),
+              RunBuffer(runCount_ > 1 ? kRunBlocks : 0)},
+        cipher_(direction == TransformDirection::kEncrypt ? EncryptBlocks : DecryptBlocks, RoundKeys,
+                WorthASecondThread(runCount_)) {}
 
   // Works through every block once; true when the last block was both read and written.
   bool Run() {
-    for (std::uint64_t first = 0; first < blockCount_;) {
-      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(blockCount_ - first, kRunBlocks));
+    for (std::uint64_t run = 0; run < runCount_; ++run) {
       host_.ProcessPendingMessages();
-      if (const std::uint32_t steps = progress_.Steps(first, first + count); steps != 0) host_.StepFileProgress(steps);
+      const std::uint64_t first = FirstBlock(run);
+      if (const std::uint32_t steps = progress_.Steps(first, first + BlockCount(run)); steps != 0) {
+        host_.StepFileProgress(steps);
+      }
       host_.ProcessPendingMessages();
-      TransformRun(first, count);
-      first += count;
+      if (run == 0) {
+        ReadRun(0);
+        BeginCipher(0);
+      }
+      if (run + 1 < runCount_) ReadRun(run + 1);
+      cipher_.Finish();
+      if (run + 1 < runCount_) BeginCipher(run + 1);
+      StoreRun(run);
     }
     return lastBlockDone_;
   }
 
  private:
-  void TransformRun(std::uint64_t first, std::size_t count) {
-    std::uint8_t* data = buffer_.Data();
-    const std::size_t bytes = count * kBlockSize;
-    const std::uint64_t offset = first * kBlockSize;
-    const std::optional<std::size_t> read = file_.ReadAt(offset, data, bytes);
-    if (!read || *read != bytes) {
+  struct RunBuffer {
+    explicit RunBuffer(std::size_t blocks) : bytes(blocks * kBlockSize) {}
+    WipedBuffer bytes;
+    bool readWhole = false;
+  };
+
+  std::uint64_t FirstBlock(std::uint64_t run) const { return run * kRunBlocks; }
+  std::size_t BlockCount(std::uint64_t run) const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(blockCount_ - FirstBlock(run), kRunBlocks));
+  }
+  RunBuffer& Buffer(std::uint64_t run) { return runs_[run % 2]; }
+
+  void ReadRun(std::uint64_t run) {
+    RunBuffer& buffer = Buffer(run);
+    const std::size_t bytes = BlockCount(run) * kBlockSize;
+    const std::optional<std::size_t> read = file_.ReadAt(FirstBlock(run) * kBlockSize, buffer.bytes.Data(), bytes);
+    buffer.readWhole = read && *read == bytes;
+  }
+
+  void BeginCipher(std::uint64_t run) {
+    RunBuffer& buffer = Buffer(run);
+    if (buffer.readWhole) cipher_.Begin(buffer.bytes.Data(), BlockCount(run));
+  }
+
+  // Writes a ciphered run, or works through a run that could not be read whole.
+  void StoreRun(std::uint64_t run) {
+    RunBuffer& buffer = Buffer(run);
+    const std::uint64_t first = FirstBlock(run);
+    const std::size_t count = BlockCount(run);
+    if (!buffer.readWhole) {
       // A shortened file or a bad spot: only a block-by-block pass can tell which blocks
       // are readable and give each failed one its own message.
-      RedoRunBlockByBlock(first, count);
+      RedoRunBlockByBlock(first, count, buffer.bytes.Data());
       return;
     }
-    Cipher(data, count);
-    if (file_.WriteAt(offset, data, bytes)) {
+    if (file_.WriteAt(first * kBlockSize, buffer.bytes.Data(), count * kBlockSize)) {
       lastBlockDone_ = true;
       return;
     }
     // Part of the run may already hold the new bytes; reading it again would transform
     // those twice. The buffer still holds the whole run transformed once.
-    RedoWritesBlockByBlock(first, count);
+    RedoWritesBlockByBlock(first, count, buffer.bytes.Data());
   }
 
-  void RedoRunBlockByBlock(std::uint64_t first, std::size_t count) {
+  void RedoRunBlockByBlock(std::uint64_t first, std::size_t count, std::uint8_t* data) {
     for (std::size_t i = 0; i < count; ++i) {
-      std::uint8_t* block = buffer_.Data() + i * kBlockSize;
+      std::uint8_t* block = data + i * kBlockSize;
       const std::uint64_t index = first + i;
       const std::optional<std::size_t> read = file_.ReadAt(index * kBlockSize, block, kBlockSize);
       if (!read || *read != kBlockSize) {
         ShowBlockFailure(ReadFailedText(), index);
         continue;
       }
-      Cipher(block, 1);
+      CipherOneBlock(block);
       WriteBlock(index, block);
     }
   }
 
-  void RedoWritesBlockByBlock(std::uint64_t first, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) WriteBlock(first + i, buffer_.Data() + i * kBlockSize);
+  void RedoWritesBlockByBlock(std::uint64_t first, std::size_t count, const std::uint8_t* data) {
+    for (std::size_t i = 0; i < count; ++i) WriteBlock(first + i, data + i * kBlockSize);
   }
 
   void WriteBlock(std::uint64_t index, const std::uint8_t* block) {
@@ -117,11 +162,11 @@ class BlockLoop {
     }
   }
 
-  void Cipher(std::uint8_t* data, std::size_t count) const {
+  void CipherOneBlock(std::uint8_t* block) const {
     if (direction_ == TransformDirection::kEncrypt) {
-      EncryptBlocks(RoundKeys, data, count);
+      EncryptBlocks(RoundKeys, block, 1);
     } else {
-      DecryptBlocks(RoundKeys, data, count);
+      DecryptBlocks(RoundKeys, block, 1);
     }
   }
 
@@ -142,8 +187,12 @@ class BlockLoop {
   TransformHost& host_;
   OpenedFile& file_;
   const std::uint64_t blockCount_;
+  const std::uint64_t runCount_;
   const ProgressScale progress_;
-  WipedBuffer buffer_;
+  RunBuffer runs_[2];
+  // After the buffers, so that it is stopped (and its thread joined) before they go,
+  // however the loop is left.
+  CipherWorker cipher_;
   bool lastBlockDone_ = false;
 };
 

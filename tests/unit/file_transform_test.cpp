@@ -12,90 +12,22 @@
 #include "engine/messages.h"
 #include "engine/progress_scale.h"
 #include "engine/rc6.h"
-#include "tests/support/fake_file_access.h"
-#include "tests/support/recording_transform_host.h"
+#include "tests/unit/file_transform_fixture.h"
 
 namespace ferrox {
 namespace {
 
+using test::Expected;
 using test::FakeFile;
-using test::FakeFileAccess;
 using test::FileCall;
+using test::FileTransformTest;
+using test::FirstDifference;
 using test::HostEvent;
-using test::RecordingTransformHost;
-
-constexpr std::size_t kRun = 65536;  // blocks in one 1 MiB run
-const std::u16string kPath = u"C:\\Документы\\отчёт.txt";
-const std::u16string kPassword = u"пароль 🔑";
-
-std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed = 1) {
-  std::vector<std::uint8_t> bytes(size);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  return bytes;
-}
-
-RoundKeyTable KeysFor(const std::u16string& password) {
-  PrepareKey(password);
-  ExpandKey();
-  return RoundKeys;
-}
-
-// The file as it must look after the transform, built block by block with the single
-// block operation so that the bulk path is checked against it.
-std::vector<std::uint8_t> Expected(std::vector<std::uint8_t> bytes, const std::u16string& password,
-                                   TransformDirection direction, const std::set<std::size_t>& untouched = {}) {
-  const RoundKeyTable keys = KeysFor(password);
-  for (std::size_t k = 0; k < bytes.size() / kBlockSize; ++k) {
-    if (untouched.count(k) != 0) continue;
-    if (direction == TransformDirection::kEncrypt) {
-      Rc6EncryptBlock(keys, bytes.data() + k * kBlockSize);
-    } else {
-      Rc6DecryptBlock(keys, bytes.data() + k * kBlockSize);
-    }
-  }
-  return bytes;
-}
-
-std::u16string WithNumber(const char16_t* text, std::uint64_t number) {
-  std::u16string result = text;
-  for (char c : std::to_string(number)) result += static_cast<char16_t>(c);
-  return result;
-}
-
-// First differing byte offset, for readable failures on large buffers.
-std::ptrdiff_t FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size()) return -2;
-  const auto pair = std::mismatch(a.begin(), a.end(), b.begin());
-  return pair.first == a.end() ? -1 : pair.first - a.begin();
-}
-
-class FileTransformTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(files.OpenHandles(), 0) << "a handle was left open";
-    for (const FileCall& call : files.Calls()) {
-      if (call.kind != FileCall::Kind::kWrite && call.kind != FileCall::Kind::kRead) continue;
-      EXPECT_EQ(call.offset % kBlockSize, 0u) << "transfer not at a block offset";
-      EXPECT_EQ(call.length % kBlockSize, 0u) << "transfer of a partial block";
-    }
-  }
-
-  FakeFile& AddFile(std::vector<std::uint8_t> bytes) { return files.Add(kPath, std::move(bytes)); }
-  const std::vector<std::uint8_t>& Bytes() { return files.File(kPath).bytes; }
-
-  TransformOutcome Run(TransformDirection direction, KeySource source = KeySource::kPasswordField) {
-    return TransformFileInPlace(kPath, direction, source, host, files);
-  }
-
-  FakeFileAccess files;
-  RecordingTransformHost host{kPassword};
-};
+using test::kPassword;
+using test::kPath;
+using test::kRun;
+using test::Pattern;
+using test::WithNumber;
 
 // --- whole files ----------------------------------------------------------------------
 
@@ -138,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(, FileSizes,
                                            SizeCase{15, TransformOutcome::kTooShort},
                                            SizeCase{16, TransformOutcome::kDone},
                                            SizeCase{17, TransformOutcome::kDone},
-                                           SizeCase{3 * (1 << 20) + 5 * 16 + 7, TransformOutcome::kDone}),
+                                           SizeCase{3 * (1 << 20) + 5 * 16 + 7, TransformOutcome::kDone},
+                                           // Runs handed between two threads: a last run of one
+                                           // block, whole runs only, and a ragged run with a tail.
+                                           SizeCase{(2 * kRun + 1) * 16, TransformOutcome::kDone},
+                                           SizeCase{(3 * kRun + 1) * 16 + 15, TransformOutcome::kDone},
+                                           SizeCase{4 * kRun * 16, TransformOutcome::kDone},
+                                           SizeCase{(5 * kRun + 123) * 16 + 11, TransformOutcome::kDone}),
                          [](const auto& p) { return "Size" + std::to_string(p.param.size); });
 
 TEST_F(FileTransformTest, EncryptAndDecryptFileInPlaceGiveTrueExactlyWhenDone) {
