@@ -1,8 +1,11 @@
 #include "bench/bench_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace ferrox::bench {
 
@@ -14,28 +17,48 @@ std::filesystem::path DataDirectory() {
   return std::filesystem::temp_directory_path();
 }
 
-std::vector<std::uint8_t> Pattern(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  std::uint32_t x = 0x12345678;
-  for (auto& b : bytes) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  return bytes;
-}
-
 void WriteCachedFile(const std::filesystem::path& path, std::size_t size) {
-  const std::vector<std::uint8_t> bytes = Pattern(size);
+  std::vector<char> chunk(kMiB);
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::uint32_t x = 0x12345678;
+    for (std::size_t done = 0; done < size; done += chunk.size()) {
+      for (char& b : chunk) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<char>(x >> 24);
+      }
+      out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), size - done)));
+    }
     if (!out) throw std::runtime_error("cannot write " + path.string());
   }
-  std::vector<char> back(size);
   std::ifstream in(path, std::ios::binary);
-  in.read(back.data(), static_cast<std::streamsize>(size));
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
+  }
 }
 
-std::u16string ToUtf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string ToUtf16(const std::string& ascii) {
+  for (const char c : ascii) {
+    if (static_cast<unsigned char>(c) >= 0x80) throw std::runtime_error("the benchmark needs an ASCII path: " + ascii);
+  }
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string ProcessorModel() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) != 0) continue;
+    const auto colon = line.find(':');
+    if (colon != std::string::npos) return line.substr(line.find_first_not_of(' ', colon + 1));
+  }
+  return "unknown processor";
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  if (!(in >> a >> b >> c)) return "unknown";
+  return a + " " + b + " " + c;
+}
 
 }  // namespace ferrox::bench

@@ -1,22 +1,16 @@
 #pragma once
-// What the benchmarks share: a window that does nothing, the folder for their files and
-// the sizes they compare.
+// What the benchmarks share: a window that does nothing, the folder for their files, a
+// sample file written into the page cache, and a few facts about the machine.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/transform_host.h"
 
 namespace ferrox::bench {
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
-// The whole-file transform and the kernel alone run over this many bytes.
-inline constexpr std::size_t kWholeFileBytes = 256 * kMiB;
-// The one-block-per-call baseline is too slow for the whole file; it runs over a slice
-// and is compared by throughput.
-inline constexpr std::size_t kBaselineBytes = 4 * kMiB;
 
 class IdleHost : public TransformHost {
  public:
@@ -31,11 +25,16 @@ class IdleHost : public TransformHost {
 // FERROX_BENCH_DIR, or the system's temporary folder.
 std::filesystem::path DataDirectory();
 
-std::vector<std::uint8_t> Pattern(std::size_t size);
-
-// Writes the file and reads it back once so that it is in the page cache.
+// Writes `size` bytes of varied sample data (no two 16-byte blocks alike within a MiB)
+// and reads them back once, so that the file is in the page cache.
 void WriteCachedFile(const std::filesystem::path& path, std::size_t size);
 
+// The path as UTF-16 for the transform; the benchmark's own paths are plain ASCII.
 std::u16string ToUtf16(const std::string& ascii);
+
+// "model name" of the first processor, or "unknown processor".
+std::string ProcessorModel();
+// The first three fields of /proc/loadavg.
+std::string LoadAverage();
 
 }  // namespace ferrox::bench
