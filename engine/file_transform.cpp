@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/block_kernels.h"
+#include "engine/decimal_text.h"
 #include "engine/cipher_worker.h"
 #include "engine/key_state.h"
 #include "engine/messages.h"
@@ -21,15 +22,6 @@ namespace {
 // minutes; 1 MiB runs cost next to nothing beside the cipher and still let the window
 // process its messages many times a second.
 constexpr std::size_t kRunBlocks = (std::size_t{1} << 20) / kBlockSize;
-
-std::u16string Decimal(std::uint64_t value) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
 
 // The run buffers hold the plain text of the user's file at some point, so they are
 // overwritten before the memory goes back to the heap.
@@ -173,7 +165,7 @@ class BlockLoop {
   // The number shown is the block's end offset: 16 for the first block of the file.
   void ShowBlockFailure(const char16_t* text, std::uint64_t index) {
     lastBlockDone_ = false;
-    host_.ShowMessage(text + Decimal((index + 1) * kBlockSize));
+    host_.ShowMessage(text + DecimalText((index + 1) * kBlockSize));
   }
 
   const char16_t* ReadFailedText() const {
@@ -228,7 +220,7 @@ TransformOutcome TransformFileInPlace(const std::u16string& path, TransformDirec
   const bool lastBlockDone = blockCount != 0 && BlockLoop(direction, host, *file, blockCount).Run();
 
   if (!file->Close()) {
-    host.ShowMessage(messages::kCloseFailed + Decimal(blockCount * kBlockSize));
+    host.ShowMessage(messages::kCloseFailed + DecimalText(blockCount * kBlockSize));
     return TransformOutcome::kFailed;
   }
   if (blockCount == 0) return TransformOutcome::kTooShort;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/decimal_text.h"
+
 namespace ferrox::win32 {
 namespace {
 
@@ -26,15 +28,6 @@ RegistryError Failure(const wchar_t* api, std::u16string key, LSTATUS status) {
   return RegistryError{apiName, std::move(key), SystemErrorText(static_cast<DWORD>(status))};
 }
 
-std::u16string Decimal(DWORD value) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
 }  // namespace
 
 std::u16string SystemErrorText(DWORD code) {
@@ -46,7 +39,7 @@ std::u16string SystemErrorText(DWORD code) {
   if (length != 0 && buffer != nullptr) text = FromWide(buffer, length);
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
-  if (text.empty()) text = u"error " + Decimal(code);
+  if (text.empty()) text = u"error " + DecimalText(code);
   return text;
 }
 

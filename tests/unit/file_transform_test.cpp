@@ -137,6 +137,8 @@ struct BlockFailureCase {
   TransformOutcome outcome;
 };
 
+void PrintTo(const BlockFailureCase& c, std::ostream* out) { *out << c.name; }
+
 class BlockFailures : public FileTransformTest, public ::testing::WithParamInterface<BlockFailureCase> {};
 
 TEST_P(BlockFailures, EachFailedBlockHasItsMessageAndTheOthersAreTransformed) {
