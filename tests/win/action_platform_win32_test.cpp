@@ -22,12 +22,12 @@
 #include "platform/win32/file_access_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "tests/support/fake_action_window.h"
+#include "tests/win/temp_folder.h"
 
 namespace ferrox {
 namespace {
 
 using win32::FromWide;
-using win32::UniqueFindHandle;
 using win32::UniqueHandle;
 using win32::UniqueRegistryKey;
 using win32::Wide;
@@ -39,50 +39,10 @@ Bytes Sample(std::size_t size, std::uint8_t seed = 1) {
   return bytes;
 }
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-void RemoveTree(const std::u16string& dir) {
-  WIN32_FIND_DATAW found{};
-  UniqueFindHandle find(::FindFirstFileW(Wide(dir + u"\\*"), &found));
-  if (find) {
-    do {
-      const std::u16string name = FromWide(found.cFileName, wcslen(found.cFileName));
-      if (name == u"." || name == u"..") continue;
-      const std::u16string path = dir + u"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        ::DeleteFileW(Wide(path));
-      }
-    } while (::FindNextFileW(find.Get(), &found));
-  }
-  find.Reset();
-  ::RemoveDirectoryW(Wide(dir));
-}
-
 class ActionPlatformWin32Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
-    ASSERT_GT(length, 0u);
-    dir_ = FromWide(temp, length) + u"ferrox-actions-" + Ascii(std::to_string(::GetCurrentProcessId()));
-    RemoveTree(dir_);
-    ASSERT_TRUE(::CreateDirectoryW(Wide(dir_), nullptr));
-  }
-  void TearDown() override { RemoveTree(dir_); }
-
-  std::u16string Path(const std::u16string& name) const { return dir_ + u"\\" + name; }
-
-  std::u16string Write(const std::u16string& name, const Bytes& bytes) {
-    const std::u16string path = Path(name);
-    UniqueHandle file(::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    EXPECT_TRUE(file.Valid());
-    DWORD written = 0;
-    EXPECT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    EXPECT_EQ(written, bytes.size());
-    return path;
-  }
+  std::u16string Path(const std::u16string& name) const { return folder_.Child(name); }
+  std::u16string Write(const std::u16string& name, const Bytes& bytes) { return folder_.Write(name, bytes); }
 
   std::u16string MakeFolder(const std::u16string& name) {
     const std::u16string path = Path(name);
@@ -90,27 +50,12 @@ class ActionPlatformWin32Test : public ::testing::Test {
     return path;
   }
 
-  static Bytes Read(const std::u16string& path) {
-    UniqueHandle file(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-    if (!file) {
-      ADD_FAILURE() << "cannot open " << testing::PrintToString(path);
-      return {};
-    }
-    LARGE_INTEGER size{};
-    ::GetFileSizeEx(file.Get(), &size);
-    Bytes bytes(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!bytes.empty()) {
-      EXPECT_TRUE(::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr));
-    }
-    EXPECT_EQ(got, bytes.size());
-    return bytes;
-  }
+  static Bytes Read(const std::u16string& path) { return test::TempFolder::Read(path); }
 
   static bool Present(const std::u16string& path) { return ::GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
-  std::u16string dir_;
+  test::TempFolder folder_{"actions"};
+  const std::u16string& dir_ = folder_.Path();
   win32::Win32ActionPlatform platform_;
   win32::Win32FileAccess files_;
 };

@@ -14,6 +14,7 @@
 #include "platform/win32/unique_handle.h"
 #include "tests/support/fake_file_access.h"
 #include "tests/support/recording_transform_host.h"
+#include "tests/win/temp_folder.h"
 
 namespace ferrox {
 namespace {
@@ -29,67 +30,15 @@ std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-void RemoveTree(const std::u16string& dir) {
-  WIN32_FIND_DATAW found{};
-  win32::UniqueFindHandle find(::FindFirstFileW(Wide(dir + u"\\*"), &found));
-  if (find) {
-    do {
-      const std::u16string name = win32::FromWide(found.cFileName, wcslen(found.cFileName));
-      if (name == u"." || name == u"..") continue;
-      const std::u16string path = dir + u"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        ::SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(Wide(path));
-      }
-    } while (::FindNextFileW(find.Get(), &found));
-  }
-  find.Reset();
-  ::RemoveDirectoryW(Wide(dir));
-}
-
 class Win32FileAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
-    ASSERT_GT(length, 0u);
-    dir_ = win32::FromWide(temp, length) + u"ferrox-file-access-" + Number(::GetCurrentProcessId());
-    RemoveTree(dir_);
-    ASSERT_TRUE(::CreateDirectoryW(Wide(dir_), nullptr));
-  }
-  void TearDown() override { RemoveTree(dir_); }
-
-  static std::u16string Number(unsigned long value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
-    return text;
-  }
-
   std::u16string Write(const std::u16string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::u16string path = dir_ + u"\\" + name;
-    UniqueHandle file(::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    EXPECT_TRUE(file.Valid());
-    DWORD written = 0;
-    EXPECT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    EXPECT_EQ(written, bytes.size());
-    return path;
+    return folder_.Write(name, bytes);
   }
+  static std::vector<std::uint8_t> Read(const std::u16string& path) { return test::TempFolder::Read(path); }
 
-  static std::vector<std::uint8_t> Read(const std::u16string& path) {
-    UniqueHandle file(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    EXPECT_TRUE(file.Valid());
-    LARGE_INTEGER size{};
-    ::GetFileSizeEx(file.Get(), &size);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    EXPECT_TRUE(::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr));
-    EXPECT_EQ(got, bytes.size());
-    return bytes;
-  }
-
-  std::u16string dir_;
+  test::TempFolder folder_{"file-access"};
+  const std::u16string& dir_ = folder_.Path();
   Win32FileAccess files_;
 };
 
