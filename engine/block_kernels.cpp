@@ -19,35 +19,21 @@ const BlockKernel kScalarKernel{"scalar", ScalarEncrypt, ScalarDecrypt, 1};
 // Each vector form hands the rest of a run that does not fill its vectors to the next
 // narrower one, down to the scalar form. A wider form is only chosen where every narrower
 // one also runs.
-void Sse2Encrypt(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
-  const std::size_t done = simd::Rc6EncryptSse2(roundKeys.data(), data, blockCount);
-  ScalarEncrypt(roundKeys, data + done * kBlockSize, blockCount - done);
+using RunFunction = void (*)(const RoundKeyTable&, std::uint8_t*, std::size_t);
+using VectorFunction = std::size_t (*)(const std::uint32_t*, std::uint8_t*, std::size_t);
+
+template <VectorFunction Vector, RunFunction Narrower>
+void VectorThenNarrower(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
+  const std::size_t done = Vector(roundKeys.data(), data, blockCount);
+  Narrower(roundKeys, data + done * kBlockSize, blockCount - done);
 }
 
-void Sse2Decrypt(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
-  const std::size_t done = simd::Rc6DecryptSse2(roundKeys.data(), data, blockCount);
-  ScalarDecrypt(roundKeys, data + done * kBlockSize, blockCount - done);
-}
-
-void Avx2Encrypt(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
-  const std::size_t done = simd::Rc6EncryptAvx2(roundKeys.data(), data, blockCount);
-  Sse2Encrypt(roundKeys, data + done * kBlockSize, blockCount - done);
-}
-
-void Avx2Decrypt(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
-  const std::size_t done = simd::Rc6DecryptAvx2(roundKeys.data(), data, blockCount);
-  Sse2Decrypt(roundKeys, data + done * kBlockSize, blockCount - done);
-}
-
-void Avx512Encrypt(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
-  const std::size_t done = simd::Rc6EncryptAvx512(roundKeys.data(), data, blockCount);
-  Avx2Encrypt(roundKeys, data + done * kBlockSize, blockCount - done);
-}
-
-void Avx512Decrypt(const RoundKeyTable& roundKeys, std::uint8_t* data, std::size_t blockCount) {
-  const std::size_t done = simd::Rc6DecryptAvx512(roundKeys.data(), data, blockCount);
-  Avx2Decrypt(roundKeys, data + done * kBlockSize, blockCount - done);
-}
+constexpr RunFunction Sse2Encrypt = VectorThenNarrower<simd::Rc6EncryptSse2, ScalarEncrypt>;
+constexpr RunFunction Sse2Decrypt = VectorThenNarrower<simd::Rc6DecryptSse2, ScalarDecrypt>;
+constexpr RunFunction Avx2Encrypt = VectorThenNarrower<simd::Rc6EncryptAvx2, Sse2Encrypt>;
+constexpr RunFunction Avx2Decrypt = VectorThenNarrower<simd::Rc6DecryptAvx2, Sse2Decrypt>;
+constexpr RunFunction Avx512Encrypt = VectorThenNarrower<simd::Rc6EncryptAvx512, Avx2Encrypt>;
+constexpr RunFunction Avx512Decrypt = VectorThenNarrower<simd::Rc6DecryptAvx512, Avx2Decrypt>;
 
 const BlockKernel kSse2Kernel{"sse2", Sse2Encrypt, Sse2Decrypt, simd::kSse2Lanes};
 const BlockKernel kAvx2Kernel{"avx2", Avx2Encrypt, Avx2Decrypt, simd::kAvx2Lanes};
