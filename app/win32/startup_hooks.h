@@ -15,8 +15,9 @@ class StartupHooks final : public FormHooks {
   StartupHooks(StartupArguments arguments, std::u16string programPath);
 
   void FormCreate(TFormFerrox& form) override;
-  // Appends the path only while the window has opened and no action has started;
-  // otherwise refuses, and the sender starts with a window of its own.
+  // Appends the path only while the window has opened and no action has started, and
+  // only a record that names a path; otherwise refuses, and the sender starts with a
+  // window of its own.
   bool CopyData(TFormFerrox& form, const void* data, std::size_t size) override;
 
  private:
