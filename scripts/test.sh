@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the portable code natively and under
-# ASan/UBSan, and the Windows-side tests (in-process window tests and end-to-end tests of
-# ferrox.exe) under wine64 on an Xvfb display of their own with a fresh Wine prefix.
+# ASan/UBSan, each fuzz target briefly (FERROX_FUZZ_SECONDS each, 20 by default; each
+# target counts as one test), and the Windows-side tests (in-process window tests and
+# end-to-end tests of ferrox.exe) under wine64 on an Xvfb display of their own with a
+# fresh Wine prefix.
 # The 32-bit release build is compiled and warning-checked only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +41,21 @@ echo "== native tests"
 run_ctest build/native -j"$jobs"
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/native-asan -j"$jobs"
+
+echo "== fuzz targets"
+if command -v clang++ >/dev/null; then
+  log=$(mktemp)
+  set +e
+  bash scripts/fuzz.sh "${FERROX_FUZZ_SECONDS:-20}" 2>&1 | tee "$log"
+  set -e
+  fuzz_passed=$(sed -nE 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed$/\1/p' "$log" | tail -1)
+  fuzz_failed=$(sed -nE 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed$/\2/p' "$log" | tail -1)
+  rm -f "$log"
+  passed=$((passed + ${fuzz_passed:-0}))
+  failed=$((failed + ${fuzz_failed:-1}))
+else
+  echo "clang++ is missing: the fuzz targets were not run"
+fi
 
 echo "== Windows tests under wine64"
 # shellcheck source=wine-env.sh
