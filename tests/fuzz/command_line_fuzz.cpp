@@ -30,38 +30,43 @@ void SetButtons(ControlStates& states, bool crypt, bool decrypt, bool open) {
   states.openEnabled = open;
 }
 
-// The modes of start-up, row by row as the user sees them.
-StartupPlan ExpectedPlan(const StartupArguments& taken) {
+// Stands for the system's full-path call: a path is taken as relative to a folder.
+std::u16string InFolder(const std::u16string& path) { return u"C:\\folder\\" + path; }
+
+// The modes of start-up, row by row as the user sees them; the path listed is made full
+// first, when a way to do so is given, unless it is empty.
+StartupPlan ExpectedPlan(const StartupArguments& taken, bool madeFull) {
+  const auto full = [madeFull](const std::u16string& path) { return madeFull && !path.empty() ? InFolder(path) : path; };
   StartupPlan plan;
   if (taken.first == u"/u") {
     plan.mode = StartupMode::kRemove;
   } else if (taken.count == 0) {
     plan.mode = StartupMode::kInstall;
   } else if (taken.first == u"/c") {
-    plan.entry = taken.second;
+    plan.entry = full(taken.second);
     SetButtons(plan.states, true, false, false);
   } else if (taken.first == u"/d") {
-    if (CarriesEncryptedSuffix(taken.second)) {
-      plan.entry = taken.second;
+    if (CarriesEncryptedSuffix(full(taken.second))) {
+      plan.entry = full(taken.second);
       SetButtons(plan.states, false, true, true);
     } else {
       plan.mode = StartupMode::kStopSilently;
     }
   } else {
-    plan.entry = taken.first;
-    SetButtons(plan.states, !CarriesEncryptedSuffix(taken.first), true, true);
+    plan.entry = full(taken.first);
+    SetButtons(plan.states, !CarriesEncryptedSuffix(*plan.entry), true, true);
   }
   return plan;
 }
 
-void CheckPlan(const std::vector<std::u16string>& arguments) {
+void CheckPlan(const std::vector<std::u16string>& arguments, bool madeFull) {
   const StartupArguments taken = TakeStartupArguments(arguments);
   Require(taken.count == arguments.size(), "the count is that of the arguments");
   Require(taken.first == (arguments.size() > 0 ? arguments[0] : u""), "argument 1 or the empty text");
   Require(taken.second == (arguments.size() > 1 ? arguments[1] : u""), "argument 2 or the empty text");
 
-  const StartupPlan plan = PlanStartup(taken);
-  Require(plan == ExpectedPlan(taken), "the mode, the entry and the buttons follow the table of modes");
+  const StartupPlan plan = madeFull ? PlanStartup(taken, InFolder) : PlanStartup(taken);
+  Require(plan == ExpectedPlan(taken, madeFull), "the mode, the entry and the buttons follow the table of modes");
 
   const std::optional<std::u16string> handed = HandOffPath(plan);
   if (!handed) return;
@@ -81,8 +86,9 @@ void CheckPlan(const std::vector<std::u16string>& arguments) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ferrox;
   fuzz::FuzzInput input(data, size);
+  const bool madeFull = input.Flag();
   const std::vector<std::u16string> arguments = SplitArguments(input.RestAsText());
   fuzz::CheckSplitting(arguments);
-  fuzz::CheckPlan(arguments);
+  fuzz::CheckPlan(arguments, madeFull);
   return 0;
 }
