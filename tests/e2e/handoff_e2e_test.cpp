@@ -63,6 +63,12 @@ TEST(HandOff, InstancesThatWouldListNothingRunTheirOwnMode) {
   const FerroxProcess::Ending ending = stopping.WatchUntilExit();
   EXPECT_EQ(ending.exitCode, 0u);
   EXPECT_FALSE(ending.windowShown);
+  // "/c" alone has no path to hand over: it opens its own window with its empty entry.
+  FerroxProcess empty(L"/c");
+  HWND own = empty.WaitForMainWindow();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(ListEntries(own), std::vector<std::wstring>{L""});
+  CloseAndExpectExit(empty, own);
   EXPECT_EQ(ListEntries(window), std::vector<std::wstring>{L"C:\\first.txt"});
   CloseAndExpectExit(first, window);
 }
