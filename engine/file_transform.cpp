@@ -111,6 +111,8 @@ TransformOutcome TransformFileInPlace(const std::u16string& path, TransformDirec
   }
   const bool closed = file->Close();
 
+  // After an undo its writes were each reported done, so a failing close does not
+  // change what the second message says.
   if (failure) {
     ShowWhatBecameOfTheFile(host, direction, path, undone);
     return TransformOutcome::kFailed;
