@@ -14,6 +14,11 @@ void SameThreadHost::SetFileProgressMaximum(std::uint32_t maximum) {
   RecordingTransformHost::SetFileProgressMaximum(maximum);
 }
 
+void SameThreadHost::SetFileProgressPosition(std::uint32_t position) {
+  Check();
+  RecordingTransformHost::SetFileProgressPosition(position);
+}
+
 void SameThreadHost::StepFileProgress(std::uint32_t steps) {
   Check();
   RecordingTransformHost::StepFileProgress(steps);

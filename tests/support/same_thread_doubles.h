@@ -22,6 +22,7 @@ class SameThreadHost : public RecordingTransformHost {
 
   std::u16string PasswordText() override;
   void SetFileProgressMaximum(std::uint32_t maximum) override;
+  void SetFileProgressPosition(std::uint32_t position) override;
   void StepFileProgress(std::uint32_t steps) override;
   void ShowMessage(const std::u16string& text) override;
   void ProcessPendingMessages() override;

@@ -90,8 +90,8 @@ class FileTransformTest : public ::testing::Test {
   FakeFile& AddFile(std::vector<std::uint8_t> bytes) { return files.Add(kPath, std::move(bytes)); }
   const std::vector<std::uint8_t>& Bytes() { return files.File(kPath).bytes; }
 
-  TransformOutcome Run(TransformDirection direction, KeySource source = KeySource::kPasswordField) {
-    return TransformFileInPlace(kPath, direction, source, host, checkedFiles);
+  TransformOutcome Run(TransformDirection direction, CipherThreads threads = CipherThreads::kAsAvailable) {
+    return TransformFileInPlace(kPath, direction, host, checkedFiles, threads);
   }
 
   FakeFileAccess files;
