@@ -13,8 +13,10 @@
 #include "platform/win32/action_platform_win32.h"
 #include "platform/win32/application.h"
 #include "platform/win32/file_access_win32.h"
+#include "platform/win32/shutdown_block.h"
 #include "platform/win32/unique_handle.h"
 #include "ui/layout.h"
+#include "ui/session_texts.h"
 #include "ui/win32/form_impl.h"
 
 namespace ferrox {
@@ -189,6 +191,9 @@ void TFormFerrox::RunButtonAction(ButtonAction action) {
       }
     }
   } running(*this);
+  // Windows asks before it ends the session (WM_QUERYENDSESSION, refused while this
+  // runs); the reason says why on the shutdown screen.
+  const win32::ShutdownBlock block(window_, messages::kShutdownBlockReason);
   action(context);
 }
 
