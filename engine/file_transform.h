@@ -5,11 +5,10 @@
 #include <string>
 
 #include "engine/file_access.h"
+#include "engine/transform_direction.h"
 #include "engine/transform_host.h"
 
 namespace ferrox {
-
-enum class TransformDirection { kEncrypt, kDecrypt };
 
 enum class TransformOutcome {
   kDone,      // at least one block, the last block read and written, the file closed
