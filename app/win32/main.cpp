@@ -80,6 +80,7 @@ int Run(HINSTANCE instance, int showCommand) {
     return 1;
   }
   form.Show(showCommand);
+  hooks.AnnounceUnfinishedWork(form);
   RunMessageLoop();
   return 0;
 }
