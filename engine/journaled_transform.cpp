@@ -153,6 +153,7 @@ JournaledOutcome StartFresh(Session& session, const std::u16string& path, Transf
     host.ShowMessage((header.direction == TransformDirection::kEncrypt ? messages::kEncryptReadFailed
                                                                        : messages::kDecryptReadFailed) +
                      DecimalText(failedAt));
+    host.ShowMessage(messages::kLeftAsItWas + path);
     return JournaledOutcome::kFailed;
   }
   header.firstUnitTag = *first;
@@ -176,7 +177,12 @@ JournaledOutcome StartFresh(Session& session, const std::u16string& path, Transf
     const ZoneFailure failure = session.runner->Failure();
     CloseAll(session);
     journals.Remove(path);
-    host.ShowMessage(readFailed ? failure.text + DecimalText(failure.position) : messages::kJournalCannotCreate + path);
+    if (readFailed) {
+      host.ShowMessage(failure.text + DecimalText(failure.position));
+      host.ShowMessage(messages::kLeftAsItWas + path);
+    } else {
+      host.ShowMessage(messages::kJournalCannotCreate + path);
+    }
     return JournaledOutcome::kFailed;
   }
   if (!session.runner->WriteZone()) {

@@ -111,12 +111,34 @@ bool ZoneRunner::WriteZone() {
   for (std::uint64_t run = zoneStart_; run < zoneEnd_; run += kRunBytes) {
     const std::size_t length = static_cast<std::size_t>(std::min(kRunBytes, zoneEnd_ - run));
     if (!data_.WriteAt(run, zone_.data() + (run - zoneStart_), length)) {
+      failedRun_ = run;
       return Fail(Forward() == Op::kEncrypt ? messages::kEncryptWriteFailed : messages::kDecryptWriteFailed,
                   run + kBlockSize);
     }
   }
+  failedRun_ = zoneEnd_;
   if (!data_.Flush()) return Fail(messages::kDataFlushFailed, zoneEnd_);
   return true;
+}
+
+// The runs before the failed one were written whole and are written back whole. The
+// failed run may have reached the disk in part: it goes back block by block, and a block
+// that cannot be written must still hold its old bytes when read.
+bool ZoneRunner::WriteBackUpTo(std::uint64_t failedRun) {
+  const std::uint64_t wholeEnd = std::min(failedRun, zoneEnd_);
+  if (wholeEnd > zoneStart_ &&
+      !data_.WriteAt(zoneStart_, zone_.data(), static_cast<std::size_t>(wholeEnd - zoneStart_))) {
+    return false;
+  }
+  const std::uint64_t runEnd = std::min(failedRun + kRunBytes, zoneEnd_);
+  std::uint8_t onDisk[kBlockSize];
+  for (std::uint64_t block = failedRun; block < runEnd; block += kBlockSize) {
+    const std::uint8_t* old = zone_.data() + (block - zoneStart_);
+    if (data_.WriteAt(block, old, kBlockSize)) continue;
+    const std::optional<std::size_t> read = data_.ReadAt(block, onDisk, kBlockSize);
+    if (!read || *read != kBlockSize || !std::equal(onDisk, onDisk + kBlockSize, old)) return false;
+  }
+  return data_.Flush();
 }
 
 bool ZoneRunner::Prepare(std::uint64_t zoneStart) { return ReadAndTransform(zoneStart, Forward(), true); }
@@ -133,7 +155,7 @@ bool ZoneRunner::RestoreFailedZone() {
   if (!zoneTouched_) return true;
   (Backward() == Op::kEncrypt ? EncryptBlocks : DecryptBlocks)(fileKeys_, zone_.data(),
                                                              static_cast<std::size_t>(zoneEnd_ - zoneStart_) / kBlockSize);
-  return WriteZone();
+  return WriteBackUpTo(failedRun_);
 }
 
 bool ZoneRunner::ReadZone(std::uint64_t zoneStart) {

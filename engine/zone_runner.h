@@ -61,6 +61,7 @@ class ZoneRunner {
   bool ReadAndTransform(std::uint64_t zoneStart, Op op, bool stepProgress);
   bool ReadZone(std::uint64_t zoneStart);
   void TagUnits(std::uint64_t from, std::uint64_t to);
+  bool WriteBackUpTo(std::uint64_t failedRun);
   bool Fail(const char16_t* text, std::uint64_t position);
   Op Forward() const;
   Op Backward() const;
@@ -79,7 +80,8 @@ class ZoneRunner {
   std::uint64_t zoneStart_ = 0;
   std::uint64_t zoneEnd_ = 0;
   std::uint64_t progressedBlocks_ = 0;
-  bool zoneTouched_ = false;  // a write of the zone in hand may have reached the disk
+  bool zoneTouched_ = false;
+  std::uint64_t failedRun_ = 0;  // where the zone's last write failed; its end when none did  // a write of the zone in hand may have reached the disk
   ZoneFailure failure_;
   std::uint64_t unresolvedStart_ = 0;
   std::uint64_t unresolvedEnd_ = 0;

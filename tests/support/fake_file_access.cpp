@@ -113,7 +113,8 @@ FakeFile& FakeFileAccess::Add(const std::u16string& path, std::vector<std::uint8
   file = FakeFile{};
   file.bytes = std::move(bytes);
   file.identity.volume = 7;
-  for (std::uint64_t i = 0, id = nextIdentity_++; i < 8; ++i, id >>= 8) file.identity.fileId[i] = static_cast<std::uint8_t>(id);
+  static std::uint64_t nextIdentity = 1;  // no two files of any test share one
+  for (std::uint64_t i = 0, id = nextIdentity++; i < 8; ++i, id >>= 8) file.identity.fileId[i] = static_cast<std::uint8_t>(id);
   return file;
 }
 

@@ -105,7 +105,6 @@ class FakeFileAccess : public FileAccess {
   int openHandles_ = 0;
   std::size_t steps_ = 0;
   bool stopped_ = false;
-  std::uint64_t nextIdentity_ = 1;
 };
 
 inline constexpr std::size_t kSectorSize = 512;
