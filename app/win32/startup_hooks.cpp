@@ -11,11 +11,11 @@
 #include "app/shell_registration.h"
 #include "app/startup_mode.h"
 #include "app/startup_texts.h"
-#include "app/unfinished_work.h"
+#include "app/resume_plan.h"
 #include "build_config.h"
 #include "engine/key_state.h"
-#include "platform/win32/action_platform_win32.h"
 #include "platform/win32/application.h"
+#include "platform/win32/file_access_win32.h"
 #include "platform/win32/journal_store_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "ui/win32/Unit1.h"
@@ -64,10 +64,10 @@ void StartupHooks::FormCreate(TFormFerrox& form) {
 
 void StartupHooks::ListUnfinishedWork(TFormFerrox& form) {
   Win32JournalStore journals;
-  Win32ActionPlatform platform;
+  Win32FileAccess files;
   std::vector<std::u16string> listed;
   for (std::size_t index = 0; index < form.EntryCount(); ++index) listed.push_back(form.Entry(index));
-  const ResumePlan resume = PlanResume(listed, FindUnfinishedWork(journals, platform), form.States());
+  const ResumePlan resume = PlanResume(listed, FindInterruptedWork(journals, files), form.States());
   for (const std::u16string& path : resume.newEntries) form.AppendEntry(path);
   form.SetStates(resume.states);
   unfinishedMessage_ = resume.message;

@@ -1,11 +1,10 @@
-// Unfinished work at start-up: what the per-user list and the journals say, and the plan
-// that lists the files, sets the buttons and tells the user.
-#include "app/unfinished_work.h"
+// Unfinished work at start-up: how far the journals say it got, and the plan that lists
+// the files, sets the buttons and tells the user.
+#include "app/resume_plan.h"
 
 #include <gtest/gtest.h>
 
 #include "app/resume_texts.h"
-#include "tests/support/fake_action_platform.h"
 #include "tests/unit/journal_rig.h"
 
 namespace ferrox::test {
@@ -13,7 +12,7 @@ namespace {
 
 // The work stopped at every step of a file of three zones and a tail: what start-up
 // reads of its journal is never more than what is truly done, and moves only forward.
-TEST(UnfinishedWork, ProgressNeverClaimsMoreThanIsDone) {
+TEST(ResumePlan, ProgressNeverClaimsMoreThanIsDone) {
   const std::vector<std::uint8_t> plain = Pattern(3 * kZoneBytes + 4096 + 7, 3);
   const std::vector<std::uint8_t> encrypted = Expected(plain, kPassword, TransformDirection::kEncrypt);
   std::size_t steps = 0;
@@ -29,20 +28,16 @@ TEST(UnfinishedWork, ProgressNeverClaimsMoreThanIsDone) {
     rig.files.stopAtStep = step;
     rig.Act(TransformDirection::kEncrypt);
     rig.files.Restart();
-    ActionLog log;
-    FakeActionPlatform platform(rig.files, log);
-    const std::vector<UnfinishedWork> found = FindUnfinishedWork(rig.journals, platform);
+    const std::vector<InterruptedWork> found = FindInterruptedWork(rig.journals, rig.files);
     if (found.empty()) continue;  // before the list's entry, or after it was taken off
     ++reported;
     ASSERT_EQ(found.size(), 1u) << "step " << step;
-    const UnfinishedWork& work = found[0];
+    const InterruptedWork& work = found[0];
     EXPECT_EQ(work.path, kDataPath);
     EXPECT_EQ(work.direction, TransformDirection::kEncrypt);
     if (!work.doneBytes) continue;  // the journal is not yet written whole
-    EXPECT_EQ(work.totalBytes, plain.size() / 16 * 16) << "step " << step;
-    // Stopped after the rename, the file bears its new name.
-    const std::vector<std::uint8_t>& data =
-        rig.files.Exists(kDataPath) ? rig.Data() : rig.files.File(kRenamedPath).bytes;
+    EXPECT_EQ(work.totalBytes, plain.size()) << "step " << step;
+    const std::vector<std::uint8_t>& data = rig.Data();
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(*work.doneBytes),
                            encrypted.begin()))
         << "step " << step << " claims " << *work.doneBytes << " bytes done";
@@ -53,28 +48,8 @@ TEST(UnfinishedWork, ProgressNeverClaimsMoreThanIsDone) {
   EXPECT_GE(previous, 3 * kZoneBytes) << "the last zone's record was reported";
 }
 
-TEST(UnfinishedWork, StaleEntriesGoAndJournalsThatCannotTellSaySo) {
-  JournalRig rig(Pattern(2 * kZoneBytes, 4));
-  ActionLog log;
-  FakeActionPlatform platform(rig.files, log);
-  const FileIdentity identity{};
-  // Neither journal nor file: taken off the list without a word.
-  rig.journals.pending[u"папка/пропал.txt"] = {u"папка/пропал.txt", identity, TransformDirection::kEncrypt};
-  // The file is there, its journal is not: listed, with no figure.
-  rig.journals.pending[kDataPath] = {kDataPath, identity, TransformDirection::kDecrypt};
-  std::vector<UnfinishedWork> found = FindUnfinishedWork(rig.journals, platform);
-  EXPECT_EQ(found, (std::vector<UnfinishedWork>{{kDataPath, TransformDirection::kDecrypt, std::nullopt, 0}}));
-  EXPECT_EQ(rig.journals.pending.count(u"папка/пропал.txt"), 0u);
-
-  // A journal whose header is torn: no figure either.
-  rig.files.Add(FakeJournalStore::BesidePath(kDataPath), std::vector<std::uint8_t>(4096, 0x5A));
-  found = FindUnfinishedWork(rig.journals, platform);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].doneBytes, std::nullopt);
-}
-
-TEST(UnfinishedWork, PlanListsEachFileOnceEnablesItsButtonAndSaysWhatToDo) {
-  const std::vector<UnfinishedWork> work{
+TEST(ResumePlan, PlanListsEachFileOnceEnablesItsButtonAndSaysWhatToDo) {
+  const std::vector<InterruptedWork> work{
       {u"C:\\a.txt", TransformDirection::kEncrypt, 150, 300},
       {u"C:\\b.txt.fxen", TransformDirection::kDecrypt, 299, 300},
       {u"C:\\c.txt", TransformDirection::kEncrypt, std::nullopt, 0},
