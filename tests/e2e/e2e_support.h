@@ -61,6 +61,9 @@ class FerroxProcess {
   // The exit code, or nothing when the process still runs after `ms`.
   std::optional<DWORD> WaitForExit(DWORD ms = kExitTimeoutMs);
   bool Running();
+  // Ends the process at once (TerminateProcess), as Task Manager would, and waits until
+  // it is gone.
+  void Kill();
 
   // Waits for the process to end, watching whether it ever showed its main window or
   // a message box on the way.
