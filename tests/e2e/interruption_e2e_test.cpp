@@ -17,6 +17,7 @@
 #include "engine/block_kernels.h"
 #include "engine/journal_messages.h"
 #include "engine/key_state.h"
+#include "platform/win32/journal_store_win32.h"
 #include "tests/e2e/e2e_support.h"
 #include "ui/win32/control_ids.h"
 
@@ -48,13 +49,26 @@ std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM 
   return static_cast<LRESULT>(result);
 }
 
-// Waits until the file bar has passed `fraction` of its range; false when the process
-// ended first or the time ran out.
-bool WaitForProgress(FerroxProcess& ferrox, HWND window, double fraction) {
+// The per-user list names the file: its data writes may have begun. (Before that, a
+// kill leaves nothing to finish, and the next start begins the work afresh.)
+bool Listed(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, win32::kPendingWorkKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool listed = ::RegQueryValueExW(key, path.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  ::RegCloseKey(key);
+  return listed;
+}
+
+// Waits until the file's writes have begun and the file bar has passed `fraction` of
+// its range; false when the process ended first or the time ran out.
+bool WaitForProgress(FerroxProcess& ferrox, HWND window, const std::wstring& path, double fraction) {
   const HWND bar = Control(window, kIdProgressBarFile);
   return WaitUntil(
       [&] {
         if (!ferrox.Running()) return true;
+        if (!Listed(path)) return false;
         const auto maximum = Ask(bar, PBM_GETRANGE, FALSE, 0);
         const auto position = Ask(bar, PBM_GETPOS);
         return maximum && position && *maximum > 0 && static_cast<double>(*position) >= fraction * static_cast<double>(*maximum);
@@ -92,7 +106,7 @@ class Interruption : public testing::Test {
   void EnterAndKill(FerroxProcess& ferrox, HWND window, const std::wstring& path) {
     ASSERT_NO_FATAL_FAILURE(TypePasswordAndPressEnter(window, kPassword));
     const double fraction = std::uniform_real_distribution<double>(0.05, 0.9)(random_);
-    ASSERT_TRUE(WaitForProgress(ferrox, window, fraction)) << "the work ended before the kill at " << fraction;
+    ASSERT_TRUE(WaitForProgress(ferrox, window, path, fraction)) << "the work ended before the kill at " << fraction;
     EXPECT_EQ(Ask(window, WM_QUERYENDSESSION, 0, 0), FALSE) << "shutdown held back";
     EXPECT_EQ(Ask(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE) << "log-off held back";
     ferrox.Kill();
@@ -167,6 +181,9 @@ TEST_F(Interruption, KilledAtRandomMomentsThenFinishedWithTheSamePasswordAndEnte
   }
   ASSERT_NO_FATAL_FAILURE(Finish(L"/d \"" + encrypted + L"\"", encrypted, messages::kUnfinishedDecrypting));
   EXPECT_TRUE(ReadFileBytes(plain) == PatternBytes(kFileSize, seed)) << "the file differs from the original";
+
+  EXPECT_FALSE(Listed(plain));
+  EXPECT_FALSE(Listed(encrypted));
 
   // Nothing is left unfinished: the next start says nothing.
   FerroxProcess ferrox(L"/c \"" + plain + L"\"");
