@@ -22,5 +22,5 @@ build=${FERROX_BENCH_BUILD:-build/bench}
 cmake --preset native -B "$build" -DCMAKE_BUILD_TYPE=Release -DFERROX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target ferrox_bench -j"$(nproc)" | grep -vE '^\[ *[0-9]+%\]' || true
 export FERROX_BENCH_DIR=${FERROX_BENCH_DIR:-$root/build/bench/data}
-trap 'rm -f "$FERROX_BENCH_DIR"/ferrox-bench-*.bin' EXIT
+trap 'rm -f "$FERROX_BENCH_DIR"/ferrox-bench-*.bin "$FERROX_BENCH_DIR"/ferrox-bench-*.ferrox-journal' EXIT
 "$build"/bench/ferrox_bench "$@"

@@ -100,11 +100,11 @@ bool RollBack(Session& session, std::uint64_t zoneStart, bool failedZoneInHand) 
 
 // After a read, write or flush failure: the failure's message, then the file put back
 // as it was, and one more message that says whether that worked.
-void FailAndRollBack(Session& session, std::uint64_t zoneStart, const std::u16string& path, TransformHost& host,
-                     JournalStore& journals) {
+void FailAndRollBack(Session& session, std::uint64_t zoneStart, bool failedZoneInHand, const std::u16string& path,
+                     TransformHost& host, JournalStore& journals) {
   const ZoneFailure failure = session.runner->Failure();
   host.ShowMessage(failure.text + DecimalText(failure.position));
-  if (RollBack(session, zoneStart, true)) {
+  if (RollBack(session, zoneStart, failedZoneInHand)) {
     CloseAll(session);
     EndJournal(path, journals);
     host.ShowMessage(messages::kLeftAsItWas + path);
@@ -116,11 +116,22 @@ void FailAndRollBack(Session& session, std::uint64_t zoneStart, const std::u16st
 
 JournaledOutcome RunZones(Session& session, std::uint64_t fromZone, const std::u16string& path, TransformHost& host,
                           JournalStore& journals) {
-  for (std::uint64_t start = fromZone; start < session.header.BlocksEnd(); start += session.header.ZoneBytes()) {
-    if (!session.runner->Advance(start, session.nextSequence++)) {
-      FailAndRollBack(session, start, path, host, journals);
-      return JournaledOutcome::kFailed;
+  const std::uint64_t zoneBytes = session.header.ZoneBytes();
+  for (std::uint64_t start = fromZone; start < session.header.BlocksEnd(); start += zoneBytes) {
+    switch (session.runner->Advance(start, session.nextSequence++)) {
+      case ZoneRunner::Step::kDone:
+        continue;
+      case ZoneRunner::Step::kFailed:
+        FailAndRollBack(session, start, true, path, host, journals);
+        return JournaledOutcome::kFailed;
+      case ZoneRunner::Step::kEarlierZoneNotOnDisk:
+        FailAndRollBack(session, start - zoneBytes, false, path, host, journals);
+        return JournaledOutcome::kFailed;
     }
+  }
+  if (!session.runner->AwaitFlush()) {
+    FailAndRollBack(session, (session.header.BlocksEnd() - 1) / zoneBytes * zoneBytes, false, path, host, journals);
+    return JournaledOutcome::kFailed;
   }
   session.runner.reset();
   session.journal->Close();
@@ -185,8 +196,8 @@ JournaledOutcome StartFresh(Session& session, const std::u16string& path, Transf
     }
     return JournaledOutcome::kFailed;
   }
-  if (!session.runner->WriteZone()) {
-    FailAndRollBack(session, 0, path, host, journals);
+  if (!session.runner->WriteZoneFlushLater()) {
+    FailAndRollBack(session, 0, true, path, host, journals);
     return JournaledOutcome::kFailed;
   }
   return RunZones(session, header.ZoneBytes(), path, host, journals);
@@ -235,7 +246,7 @@ JournaledOutcome Resume(Session& session, const JournalReading& reading, const s
       host.ShowMessage(text);
       return JournaledOutcome::kFailed;
     }
-    FailAndRollBack(session, record->zoneStart, path, host, journals);
+    FailAndRollBack(session, record->zoneStart, true, path, host, journals);
     return JournaledOutcome::kFailed;
   }
   return RunZones(session, record->zoneEnd, path, host, journals);

@@ -1,6 +1,7 @@
 #include "engine/zone_runner.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "engine/block_kernels.h"
 #include "engine/cipher_worker.h"
@@ -33,7 +34,21 @@ ZoneRunner::ZoneRunner(OpenedFile& data, OpenedFile& journal, const JournalHeade
       progress_(header.BlocksEnd() / kBlockSize),
       zone_(static_cast<std::size_t>(std::min(header.ZoneBytes(), header.BlocksEnd()))) {}
 
-ZoneRunner::~ZoneRunner() { SecureWipe(zone_.data(), zone_.size()); }
+ZoneRunner::~ZoneRunner() {
+  JoinFlush();
+  SecureWipe(zone_.data(), zone_.size());
+}
+
+void ZoneRunner::JoinFlush() {
+  if (flusher_.joinable()) flusher_.join();
+}
+
+bool ZoneRunner::AwaitFlush() {
+  JoinFlush();
+  if (flushSucceeded_) return true;
+  flushSucceeded_ = true;
+  return Fail(messages::kDataFlushFailed, flushedZoneEnd_);
+}
 
 ZoneRunner::Op ZoneRunner::Forward() const {
   return header_.direction == TransformDirection::kEncrypt ? Op::kEncrypt : Op::kDecrypt;
@@ -60,9 +75,9 @@ void ZoneRunner::TagUnits(std::uint64_t from, std::uint64_t to) {
   }
 }
 
-// Run k is transformed on a second core while run k + 1 is read. The buffer holds the
-// ciphertext side before a decryption and after an encryption; that is when its units
-// are tagged.
+// Run k is transformed on a second core while run k + 1 is read and run k - 1 tagged.
+// The buffer holds the ciphertext side before a decryption and after an encryption;
+// that is when its units are tagged.
 bool ZoneRunner::ReadAndTransform(std::uint64_t zoneStart, Op op, bool stepProgress) {
   zoneStart_ = zoneStart;
   zoneEnd_ = ZoneEnd(header_, zoneStart);
@@ -88,8 +103,9 @@ bool ZoneRunner::ReadAndTransform(std::uint64_t zoneStart, Op op, bool stepProgr
     }
     if (!encrypt) TagUnits(run, runEnd);
     cipher.Finish();
-    if (encrypt && pending != zoneEnd_) TagUnits(pending, std::min(pending + kRunBytes, zoneEnd_));
     cipher.Begin(bytes, length / kBlockSize);
+    // The worker ciphers this run meanwhile.
+    if (encrypt && pending != zoneEnd_) TagUnits(pending, std::min(pending + kRunBytes, zoneEnd_));
     pending = run;
   }
   cipher.Finish();
@@ -106,7 +122,20 @@ bool ZoneRunner::Commit(std::uint64_t sequence) {
   return true;
 }
 
-bool ZoneRunner::WriteZone() {
+bool ZoneRunner::WriteZone() { return WriteRuns() && (data_.Flush() || Fail(messages::kDataFlushFailed, zoneEnd_)); }
+
+bool ZoneRunner::WriteZoneFlushLater() {
+  if (!WriteRuns()) return false;
+  flushedZoneEnd_ = zoneEnd_;
+  try {
+    flusher_ = std::thread([this] { flushSucceeded_ = data_.Flush(); });
+  } catch (const std::system_error&) {
+    flushSucceeded_ = data_.Flush();  // no thread to be had: flush here
+  }
+  return true;
+}
+
+bool ZoneRunner::WriteRuns() {
   zoneTouched_ = true;
   for (std::uint64_t run = zoneStart_; run < zoneEnd_; run += kRunBytes) {
     const std::size_t length = static_cast<std::size_t>(std::min(kRunBytes, zoneEnd_ - run));
@@ -117,7 +146,6 @@ bool ZoneRunner::WriteZone() {
     }
   }
   failedRun_ = zoneEnd_;
-  if (!data_.Flush()) return Fail(messages::kDataFlushFailed, zoneEnd_);
   return true;
 }
 
@@ -143,15 +171,23 @@ bool ZoneRunner::WriteBackUpTo(std::uint64_t failedRun) {
 
 bool ZoneRunner::Prepare(std::uint64_t zoneStart) { return ReadAndTransform(zoneStart, Forward(), true); }
 
-bool ZoneRunner::Advance(std::uint64_t zoneStart, std::uint64_t sequence) {
-  return Prepare(zoneStart) && Commit(sequence) && WriteZone();
+ZoneRunner::Step ZoneRunner::Advance(std::uint64_t zoneStart, std::uint64_t sequence) {
+  if (!Prepare(zoneStart)) {
+    JoinFlush();
+    return Step::kFailed;
+  }
+  // The record of this zone says the zone before is on the disk.
+  if (!AwaitFlush()) return Step::kEarlierZoneNotOnDisk;
+  return Commit(sequence) && WriteZoneFlushLater() ? Step::kDone : Step::kFailed;
 }
 
 bool ZoneRunner::Restore(std::uint64_t zoneStart, std::uint64_t sequence) {
+  JoinFlush();
   return ReadAndTransform(zoneStart, Backward(), false) && Commit(sequence) && WriteZone();
 }
 
 bool ZoneRunner::RestoreFailedZone() {
+  JoinFlush();
   if (!zoneTouched_) return true;
   (Backward() == Op::kEncrypt ? EncryptBlocks : DecryptBlocks)(fileKeys_, zone_.data(),
                                                              static_cast<std::size_t>(zoneEnd_ - zoneStart_) / kBlockSize);
@@ -172,6 +208,7 @@ bool ZoneRunner::ReadZone(std::uint64_t zoneStart) {
 }
 
 bool ZoneRunner::FinishInFlight(const JournalRecord& record) {
+  JoinFlush();
   if (!ReadZone(record.zoneStart)) return false;
   std::vector<std::uint8_t> cipherSide(header_.unitBytes);
   for (std::size_t unit = 0; unit < record.tags.size(); ++unit) {

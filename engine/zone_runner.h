@@ -5,6 +5,7 @@
 // the disk, the journal says which zone it is and how to tell each of its units old from
 // new; and a record on the disk proves that every zone before it is on the disk too.
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "engine/file_access.h"
@@ -29,15 +30,24 @@ class ZoneRunner {
   ZoneRunner(const ZoneRunner&) = delete;
   ZoneRunner& operator=(const ZoneRunner&) = delete;
 
+  enum class Step {
+    kDone,
+    kFailed,                // in this zone: Failure() tells why, RestoreFailedZone() undoes it
+    kEarlierZoneNotOnDisk,  // the flush of the zone before failed; this one is untouched
+  };
   // Transforms the zone at `zoneStart` from old to new under record `sequence`, stepping
-  // the per-file bar. On failure, Failure() tells why and RestoreFailedZone() undoes it.
-  bool Advance(std::uint64_t zoneStart, std::uint64_t sequence);
-  // The three parts of Advance(), for the first zone, which registers the work between
-  // its record and its writes: read and transform the zone (stepping the bar), make its
-  // record durable, write it and flush the file.
+  // the per-file bar. The file's flush after the zone runs on a thread of its own while
+  // the next zone is read and transformed; the next record waits for it, and so does
+  // AwaitFlush() after the last zone.
+  Step Advance(std::uint64_t zoneStart, std::uint64_t sequence);
+  // The parts of Advance(), for the first zone, which registers the work between its
+  // record and its writes: read and transform the zone (stepping the bar), make its
+  // record durable, write it and begin the flush.
   bool Prepare(std::uint64_t zoneStart);
   bool Commit(std::uint64_t sequence);
-  bool WriteZone();
+  bool WriteZoneFlushLater();
+  // Waits for the flush begun last; false (Failure() telling why) when it failed.
+  bool AwaitFlush();
   // Brings the zone of a record found on the disk to new, unit by unit; writes nothing
   // when a unit is neither old nor new nor a mix of the two (Failure() then names it).
   bool FinishInFlight(const JournalRecord& record);
@@ -61,7 +71,10 @@ class ZoneRunner {
   bool ReadAndTransform(std::uint64_t zoneStart, Op op, bool stepProgress);
   bool ReadZone(std::uint64_t zoneStart);
   void TagUnits(std::uint64_t from, std::uint64_t to);
+  bool WriteRuns();
+  bool WriteZone();
   bool WriteBackUpTo(std::uint64_t failedRun);
+  void JoinFlush();
   bool Fail(const char16_t* text, std::uint64_t position);
   Op Forward() const;
   Op Backward() const;
@@ -82,6 +95,9 @@ class ZoneRunner {
   std::uint64_t progressedBlocks_ = 0;
   bool zoneTouched_ = false;
   std::uint64_t failedRun_ = 0;  // where the zone's last write failed; its end when none did  // a write of the zone in hand may have reached the disk
+  std::thread flusher_;
+  bool flushSucceeded_ = true;
+  std::uint64_t flushedZoneEnd_ = 0;
   ZoneFailure failure_;
   std::uint64_t unresolvedStart_ = 0;
   std::uint64_t unresolvedEnd_ = 0;

@@ -22,9 +22,13 @@ class FakeFileAccess::Handle : public OpenedFile {
   Handle(FakeFileAccess& access, std::u16string path) : access_(access), path_(std::move(path)) {
     ++access_.openHandles_;
   }
-  ~Handle() override { --access_.openHandles_; }
+  ~Handle() override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
+    --access_.openHandles_;
+  }
 
   std::optional<std::uint64_t> Size() override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
     FakeFile& file = access_.File(path_);
     const bool ok = !file.failSize && !access_.stopped_;
     Log(FileCall::Kind::kSize, 0, 0, ok);
@@ -33,6 +37,7 @@ class FakeFileAccess::Handle : public OpenedFile {
   }
 
   std::optional<std::size_t> ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
     FakeFile& file = access_.File(path_);
     const bool failed = closed_ || access_.stopped_ || TouchesAny(file.badReadBlocks, offset, length) ||
                         (length > kFakeBlockSize && file.failingRunReadOffsets.count(offset) != 0);
@@ -45,6 +50,7 @@ class FakeFileAccess::Handle : public OpenedFile {
   }
 
   bool WriteAt(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
     FakeFile& file = access_.File(path_);
     const bool stoppedBefore = access_.stopped_;
     if (!closed_ && !access_.TakeStep()) {
@@ -69,6 +75,7 @@ class FakeFileAccess::Handle : public OpenedFile {
   }
 
   bool Flush() override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
     FakeFile& file = access_.File(path_);
     const bool ok = !closed_ && access_.TakeStep() && !file.failFlush;
     Log(FileCall::Kind::kFlush, 0, 0, ok);
@@ -77,12 +84,14 @@ class FakeFileAccess::Handle : public OpenedFile {
   }
 
   std::optional<FileIdentity> Identity() override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
     const FakeFile& file = access_.File(path_);
     if (closed_ || access_.stopped_ || file.failIdentity) return std::nullopt;
     return file.identity;
   }
 
   bool Close() override {
+    const std::lock_guard<std::recursive_mutex> lock(access_.mutex_);
     const bool ok = !closed_ && !access_.stopped_ && !access_.File(path_).failClose;
     closed_ = true;
     Log(FileCall::Kind::kClose, 0, 0, ok);
@@ -125,6 +134,7 @@ void FakeFileAccess::Rename(const std::u16string& from, const std::u16string& to
 }
 
 bool FakeFileAccess::TakeStep() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (stopped_) return false;
   if (stopAtStep && *stopAtStep == steps_) {
     stopped_ = true;
@@ -164,6 +174,7 @@ FakeFile& FakeFileAccess::File(const std::u16string& path) {
 }
 
 std::unique_ptr<OpenedFile> FakeFileAccess::OpenReadWrite(const std::u16string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto it = files_.find(path);
   const bool ok = it != files_.end() && !it->second.failOpen && !stopped_;
   calls_.push_back(FileCall{FileCall::Kind::kOpen, path, 0, 0, ok});

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -103,6 +104,9 @@ class FakeFileAccess : public FileAccess {
   std::map<std::u16string, FakeFile> files_;
   std::vector<FileCall> calls_;
   int openHandles_ = 0;
+  // The file calls of one transform may come from two threads (a flush runs beside the
+  // next reads), so each call holds this while it runs.
+  mutable std::recursive_mutex mutex_;
   std::size_t steps_ = 0;
   bool stopped_ = false;
 };
