@@ -77,6 +77,22 @@ bool WaitForProgress(FerroxProcess& ferrox, HWND window, const std::wstring& pat
          ferrox.Running();
 }
 
+// Waits for the process to end with exit code 0; any message box on the way fails the
+// test with its text and is closed.
+void ExpectEndWithoutFurtherMessages(FerroxProcess& ferrox) {
+  const bool ended = WaitUntil(
+      [&] {
+        for (HWND box : VisibleWindowsOf(ferrox.Id(), L"#32770")) {
+          ADD_FAILURE() << "unexpected message: " << testing::PrintToString(MessageBoxText(box));
+          CloseMessageBox(box);
+        }
+        return !ferrox.Running();
+      },
+      kWorkTimeoutMs);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ferrox.WaitForExit(0), 0u);
+}
+
 class Interruption : public testing::Test {
  protected:
   // Waits for what ferrox.exe says at start-up about the interrupted file `path`, checks
@@ -134,7 +150,9 @@ TEST_F(Interruption, KilledAtRandomMomentsThenFinishedWithTheSamePasswordAndEnte
   const std::uint32_t seed = std::random_device{}();
   random_.seed(seed);
   std::cout << "seed " << seed << "\n";
-  const std::wstring plain = folder_ / L"большой архив.bin";
+  // Open hands the decrypted file to the shell: a type whose command only notes it.
+  const RecordingDocumentType type(folder_ / L"opened.log");
+  const std::wstring plain = folder_ / (L"большой архив" + RecordingDocumentType::kExtension);
   const std::wstring encrypted = plain + L".fxen";
   ASSERT_NO_FATAL_FAILURE(WriteFileBytes(plain, PatternBytes(kFileSize, seed)));
 
@@ -175,7 +193,7 @@ TEST_F(Interruption, KilledAtRandomMomentsThenFinishedWithTheSamePasswordAndEnte
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(MessageBoxText(box), Wide(messages::kJournalOtherDirectionDecrypt) + encrypted);
     CloseMessageBox(box);
-    EXPECT_EQ(ferrox.WaitForExit(kWorkTimeoutMs), 0u);
+    ExpectEndWithoutFurtherMessages(ferrox);
     EXPECT_TRUE(ReadFileBytes(encrypted) == before) << "the refused action wrote to the file";
     EXPECT_TRUE(FileExists(encrypted + L".fxjournal"));
   }

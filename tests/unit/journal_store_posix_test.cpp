@@ -1,12 +1,10 @@
 // The POSIX journal store against real files in a scratch folder.
 #include "platform/posix/journal_store_posix.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,20 +12,22 @@
 #include <vector>
 
 #include "platform/common/pending_record.h"
+#include "tests/support/journal_store_checks.h"
 
 namespace ferrox::posix {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::uint8_t> kJournalBytes{9, 8, 7, 6, 5};
+using test::CheckJournalLife;
 
 std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::vector<std::uint8_t> ReadAll(OpenedFile& file) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size().value_or(0)));
-  EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size()), bytes.size());
-  return bytes;
+// Root passes by modes; the immutable attribute stops it too.
+void SetRefusing(const fs::path& folder, bool refusing) {
+  const std::string quoted = "'" + folder.string() + "'";
+  std::system((refusing ? "chmod 555 " + quoted + "; chattr +i " + quoted + " 2>/dev/null"
+                        : "chattr -i " + quoted + " 2>/dev/null; chmod 755 " + quoted)
+                  .c_str());
 }
 
 class JournalStorePosix : public testing::Test {
@@ -38,36 +38,12 @@ class JournalStorePosix : public testing::Test {
     fs::create_directories(root_ / "data");
   }
   void TearDown() override {
-    std::system(("chattr -i '" + (root_ / "data").string() + "' 2>/dev/null; chmod -R u+w '" + root_.string() + "'")
-                    .c_str());
+    SetRefusing(root_ / "data", false);
     fs::remove_all(root_);
   }
 
   std::string PerUser() const { return (root_ / "state").string(); }
   std::u16string DataPath(const std::string& name) const { return Utf16((root_ / "data" / name).string()); }
-
-  // The rules every place shares: never a second journal, one process at a time, found
-  // again by the data path, gone after Remove.
-  void CreateFindAndRemove(PosixJournalStore& store, const std::u16string& data, const fs::path& expected) {
-    std::unique_ptr<OpenedFile> journal = store.Create(data);
-    ASSERT_NE(journal, nullptr);
-    EXPECT_TRUE(fs::exists(expected));
-    ASSERT_TRUE(journal->WriteAt(0, kJournalBytes.data(), kJournalBytes.size()));
-    EXPECT_TRUE(journal->Flush());
-    EXPECT_EQ(store.Create(data), nullptr) << "an existing journal is never replaced";
-    EXPECT_EQ(store.Open(data).state, FoundJournal::State::kUnreadable) << "held by its writer";
-    EXPECT_TRUE(journal->Close());
-
-    FoundJournal found = store.Open(data);
-    ASSERT_EQ(found.state, FoundJournal::State::kOpened);
-    EXPECT_EQ(ReadAll(*found.file), kJournalBytes);
-    found.file.reset();
-
-    EXPECT_TRUE(store.Remove(data));
-    EXPECT_FALSE(fs::exists(expected));
-    EXPECT_EQ(store.Open(data).state, FoundJournal::State::kNone);
-    EXPECT_TRUE(store.Remove(data)) << "nothing left is success";
-  }
 
   fs::path root_;
 };
@@ -75,7 +51,8 @@ class JournalStorePosix : public testing::Test {
 TEST_F(JournalStorePosix, JournalLiesHiddenBesideTheDataFile) {
   PosixJournalStore store(PerUser());
   const std::u16string data = DataPath("report.txt");
-  ASSERT_NO_FATAL_FAILURE(CreateFindAndRemove(store, data, root_ / "data" / ".report.txt.fxjournal"));
+  const fs::path beside = root_ / "data" / ".report.txt.fxjournal";
+  ASSERT_NO_FATAL_FAILURE(CheckJournalLife(store, data, [&] { return fs::exists(beside); }));
   // Another spelling of the same path finds the same journal.
   ASSERT_NE(store.Create(data), nullptr);
   EXPECT_EQ(store.Create(Utf16((root_ / "data" / "." / ".." / "data" / "report.txt").string())), nullptr);
@@ -87,19 +64,18 @@ TEST_F(JournalStorePosix, JournalLiesHiddenBesideTheDataFile) {
 TEST_F(JournalStorePosix, RefusingFolderSendsTheJournalToThePerUserTree) {
   PosixJournalStore store(PerUser());
   const fs::path folder = root_ / "data";
-  // Root passes by modes; the immutable attribute stops it too.
-  std::system(("chmod 555 '" + folder.string() + "'; chattr +i '" + folder.string() + "' 2>/dev/null").c_str());
+  SetRefusing(folder, true);
   if (std::ofstream(folder / "probe")) GTEST_SKIP() << "the folder could not be made to refuse new files";
 
   const std::u16string data = DataPath("a.txt");
   const fs::path mirrored = fs::path(PerUser()) / "journals" / folder.relative_path() / "a.txt.fxjournal";
-  ASSERT_NO_FATAL_FAILURE(CreateFindAndRemove(store, data, mirrored));
+  ASSERT_NO_FATAL_FAILURE(CheckJournalLife(store, data, [&] { return fs::exists(mirrored); }));
   EXPECT_TRUE(fs::is_empty(fs::path(PerUser()) / "journals")) << "empty mirror folders are removed";
 
   // A journal in the per-user tree keeps a new one from the data file's folder once the
   // folder takes files again.
   ASSERT_NE(store.Create(data), nullptr);
-  std::system(("chattr -i '" + folder.string() + "' 2>/dev/null; chmod 755 '" + folder.string() + "'").c_str());
+  SetRefusing(folder, false);
   EXPECT_EQ(store.Create(data), nullptr);
   EXPECT_EQ(store.Open(data).state, FoundJournal::State::kOpened);
   EXPECT_TRUE(store.Remove(data));
@@ -107,36 +83,17 @@ TEST_F(JournalStorePosix, RefusingFolderSendsTheJournalToThePerUserTree) {
 
 TEST_F(JournalStorePosix, PendingWorkIsOneFilePerDataFile) {
   PosixJournalStore store(PerUser());
-  EXPECT_TRUE(store.ListPending().empty());
-  EXPECT_TRUE(store.Forget(DataPath("never.txt")));
-
-  PendingWork first{DataPath("первый.txt"), {0x1234'5678'9ABC'DEF0u, {1, 2, 3}}, TransformDirection::kEncrypt};
-  PendingWork second{DataPath("b.fxen"), {7, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xEE}},
-                     TransformDirection::kDecrypt};
-  ASSERT_TRUE(store.Remember(first));
-  ASSERT_TRUE(store.Remember(second));
-  auto sorted = [](std::vector<PendingWork> list) {
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.dataPath < b.dataPath; });
-    return list;
+  // Files that are no entry of the list: cut short, or naming another path than the one
+  // they lie at.
+  auto addStray = [&](const PendingWork& entry) {
+    const fs::path pendingFolder = fs::path(PerUser()) / "pending" / (root_ / "data").relative_path();
+    std::vector<std::uint8_t> cut = EncodePendingRecord(entry);
+    cut.pop_back();
+    std::ofstream(pendingFolder / "cut.txt.pending", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    fs::copy_file(pendingFolder / "b.fxen.pending", pendingFolder / "moved.txt.pending");
   };
-  EXPECT_EQ(sorted(store.ListPending()), sorted({first, second}));
-  first.direction = TransformDirection::kDecrypt;
-  ASSERT_TRUE(store.Remember(first));
-  EXPECT_EQ(sorted(store.ListPending()), sorted({first, second})) << "remembering again replaces";
-
-  // Files that are no entry of the list are left out: cut short, or naming another path
-  // than the one they lie at.
-  const fs::path pendingFolder = fs::path(PerUser()) / "pending" / (root_ / "data").relative_path();
-  std::vector<std::uint8_t> cut = EncodePendingRecord(first);
-  cut.pop_back();
-  std::ofstream(pendingFolder / "cut.txt.pending", std::ios::binary)
-      .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
-  fs::copy_file(pendingFolder / "b.fxen.pending", pendingFolder / "moved.txt.pending");
-  EXPECT_EQ(sorted(store.ListPending()), sorted({first, second}));
-
-  EXPECT_TRUE(store.Forget(first.dataPath));
-  EXPECT_EQ(store.ListPending(), std::vector<PendingWork>{second});
-  EXPECT_TRUE(store.Forget(first.dataPath)) << "forgetting twice";
+  ASSERT_NO_FATAL_FAILURE(test::CheckPendingList(store, DataPath("первый.txt"), DataPath("b.fxen"), addStray));
 }
 
 TEST(JournalStorePosixFolder, PerUserFolderFollowsXdgStateHomeThenHome) {
