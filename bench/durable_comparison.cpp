@@ -127,7 +127,7 @@ double TimeTransformAndFlush(const std::filesystem::path& file) {
   posix::PosixFileAccess files;
   const Clock::time_point start = Clock::now();
   const TransformOutcome outcome =
-      TransformFileInPlace(ToUtf16(file.string()), TransformDirection::kEncrypt, KeySource::kPasswordField, host, files);
+      TransformFileInPlace(ToUtf16(file.string()), TransformDirection::kEncrypt, host, files);
   FlushToDisk(file);
   const double seconds = SecondsSince(start);
   if (outcome != TransformOutcome::kDone || host.messages != 0) throw std::runtime_error("the transform failed");

@@ -25,8 +25,7 @@ inline constexpr char16_t kJournalUnitChanged[] =
     u"Часть файла изменена другой программой, пока работа была прервана, и продолжить её нельзя. Файл не изменён. Байты ";
 inline constexpr char16_t kJournalRangeTo[] = u"–";
 inline constexpr char16_t kJournalRangeOfFile[] = u" файла ";
-// After a failure: what became of the file.
-inline constexpr char16_t kLeftAsItWas[] = u"Файл оставлен как был: ";
+// After a failure whose undo failed too, when the journal can still finish the work.
 inline constexpr char16_t kLeftUnfinished[] =
     u"Файл обработан не полностью, но журнал сохранён. Чтобы закончить работу, введите тот же пароль и нажмите ту же кнопку ещё раз: ";
 

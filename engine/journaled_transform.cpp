@@ -64,6 +64,16 @@ std::optional<std::uint64_t> TagOfUnitOnDisk(OpenedFile& data, const JournalHead
   return tag;
 }
 
+// The end offset of the first block in [from, to) that cannot be read on its own, as the
+// messages number it; `to` when each one can.
+std::uint64_t FirstUnreadableBlockEnd(OpenedFile& data, std::uint64_t from, std::uint64_t to) {
+  std::uint8_t block[kBlockSize];
+  std::uint64_t offset = from;
+  while (offset < to && data.ReadAt(offset, block, kBlockSize) == kBlockSize) offset += kBlockSize;
+  SecureWipe(block, sizeof block);
+  return std::min(offset + kBlockSize, to);
+}
+
 // The first and the last unit of the file, outside the hot zone, must be what the record
 // says they are: transformed before the zone, as they were after it. A file edited or
 // replaced since its journal was written fails here.
@@ -159,7 +169,8 @@ JournaledOutcome StartFresh(Session& session, const std::u16string& path, Transf
   const std::optional<std::uint64_t> first = TagOfUnitOnDisk(*session.data, header, 0, false);
   const std::optional<std::uint64_t> last = TagOfUnitOnDisk(*session.data, header, LastUnitStart(header), false);
   if (!first || !last) {
-    const std::uint64_t failedAt = first ? header.BlocksEnd() : std::min<std::uint64_t>(header.unitBytes, header.BlocksEnd());
+    const std::uint64_t unit = first ? LastUnitStart(header) : 0;
+    const std::uint64_t failedAt = FirstUnreadableBlockEnd(*session.data, unit, std::min<std::uint64_t>(unit + header.unitBytes, header.BlocksEnd()));
     CloseAll(session);
     host.ShowMessage((header.direction == TransformDirection::kEncrypt ? messages::kEncryptReadFailed
                                                                        : messages::kDecryptReadFailed) +

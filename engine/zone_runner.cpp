@@ -99,7 +99,7 @@ bool ZoneRunner::ReadAndTransform(std::uint64_t zoneStart, Op op, bool stepProgr
     if (!read || *read != length) {
       cipher.Finish();
       return Fail(Forward() == Op::kEncrypt ? messages::kEncryptReadFailed : messages::kDecryptReadFailed,
-                  run + kBlockSize);
+                  FirstFailingBlockEnd(run, runEnd, bytes, false));
     }
     if (!encrypt) TagUnits(run, runEnd);
     cipher.Finish();
@@ -139,10 +139,11 @@ bool ZoneRunner::WriteRuns() {
   zoneTouched_ = true;
   for (std::uint64_t run = zoneStart_; run < zoneEnd_; run += kRunBytes) {
     const std::size_t length = static_cast<std::size_t>(std::min(kRunBytes, zoneEnd_ - run));
-    if (!data_.WriteAt(run, zone_.data() + (run - zoneStart_), length)) {
+    std::uint8_t* bytes = zone_.data() + (run - zoneStart_);
+    if (!data_.WriteAt(run, bytes, length)) {
       failedRun_ = run;
       return Fail(Forward() == Op::kEncrypt ? messages::kEncryptWriteFailed : messages::kDecryptWriteFailed,
-                  run + kBlockSize);
+                  FirstFailingBlockEnd(run, run + length, bytes, true));
     }
   }
   failedRun_ = zoneEnd_;
@@ -167,6 +168,18 @@ bool ZoneRunner::WriteBackUpTo(std::uint64_t failedRun) {
     if (!read || *read != kBlockSize || !std::equal(onDisk, onDisk + kBlockSize, old)) return false;
   }
   return data_.Flush();
+}
+
+// The end offset of the first block of a failed run that fails on its own, as the
+// messages number it; the run's last block when each one passes alone.
+std::uint64_t ZoneRunner::FirstFailingBlockEnd(std::uint64_t run, std::uint64_t runEnd, std::uint8_t* bytes,
+                                               bool writing) {
+  for (std::uint64_t block = run; block < runEnd; block += kBlockSize) {
+    std::uint8_t* at = bytes + (block - run);
+    const bool ok = writing ? data_.WriteAt(block, at, kBlockSize) : data_.ReadAt(block, at, kBlockSize) == kBlockSize;
+    if (!ok) return block + kBlockSize;
+  }
+  return runEnd;
 }
 
 bool ZoneRunner::Prepare(std::uint64_t zoneStart) { return ReadAndTransform(zoneStart, Forward(), true); }

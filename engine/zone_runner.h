@@ -74,6 +74,7 @@ class ZoneRunner {
   bool WriteRuns();
   bool WriteZone();
   bool WriteBackUpTo(std::uint64_t failedRun);
+  std::uint64_t FirstFailingBlockEnd(std::uint64_t run, std::uint64_t runEnd, std::uint8_t* bytes, bool writing);
   void JoinFlush();
   bool Fail(const char16_t* text, std::uint64_t position);
   Op Forward() const;

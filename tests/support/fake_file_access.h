@@ -50,6 +50,11 @@ struct FakeFile {
     std::vector<std::uint8_t> before;
   };
   std::vector<UnflushedWrite> unflushed;
+  // Blocks that join badReadBlocks and badWriteBlocks once a call on this file has
+  // failed: a disk that gets worse, where the undo of a failed transform fails too.
+  std::set<std::uint64_t> laterBadReadBlocks;
+  std::set<std::uint64_t> laterBadWriteBlocks;
+  bool hadFailure = false;  // set by the first failed call
 };
 
 struct FileCall {

@@ -8,6 +8,7 @@
 #include "actions/action_messages.h"
 #include "actions/batch_actions.h"
 #include "engine/journal_messages.h"
+#include "engine/messages.h"
 #include "tests/support/fake_action_platform.h"
 #include "tests/support/fake_action_window.h"
 #include "tests/support/fake_journal_store.h"

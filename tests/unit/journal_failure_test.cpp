@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/decimal_text.h"
 #include "engine/journal_messages.h"
 #include "engine/messages.h"
 #include "tests/unit/journal_rig.h"
@@ -16,34 +17,30 @@ const std::size_t kSize = 3 * kZoneBytes + 5000 + 7;
 
 struct FailureCase {
   const char* name;
-  std::function<void(FakeFile&)> fault;
-  const char16_t* encryptText;
-  const char16_t* decryptText;
+  bool read;
+  std::uint64_t block;  // the bad one
 };
 
-TEST(JournalFailureTest, AFailureLeavesTheFileAsItWasAndNoJournal) {
+TEST(JournalFailureTest, AFailureIsShownAtItsBlockAndLeavesTheFileAsItWasAndNoJournal) {
   const std::uint64_t zone = kZoneBytes / 16;  // blocks per zone
   const FailureCase cases[] = {
-      {"a read in the first zone", [](FakeFile& f) { f.badReadBlocks = {3}; }, messages::kEncryptReadFailed,
-       messages::kDecryptReadFailed},
-      {"a read in the third zone", [&](FakeFile& f) { f.badReadBlocks = {2 * zone + 5}; },
-       messages::kEncryptReadFailed, messages::kDecryptReadFailed},
-      {"a write in the second zone", [&](FakeFile& f) { f.badWriteBlocks = {zone + 7}; },
-       messages::kEncryptWriteFailed, messages::kDecryptWriteFailed},
-      {"a write in the last zone", [&](FakeFile& f) { f.badWriteBlocks = {3 * zone + 2}; },
-       messages::kEncryptWriteFailed, messages::kDecryptWriteFailed},
+      {"a read in the first zone", true, 3},
+      {"a read in the third zone", true, 2 * zone + 5},
+      {"a write in the second zone", false, zone + 7},
+      {"a write of the last block", false, kSize / 16 - 1},
   };
   for (const FailureCase& c : cases) {
     for (const TransformDirection direction : {TransformDirection::kEncrypt, TransformDirection::kDecrypt}) {
       SCOPED_TRACE(c.name);
       JournalRig rig(Pattern(kSize, 8));
       const std::vector<std::uint8_t> original = rig.Data();
-      c.fault(rig.files.File(kDataPath));
+      (c.read ? rig.files.File(kDataPath).badReadBlocks : rig.files.File(kDataPath).badWriteBlocks) = {c.block};
       EXPECT_FALSE(rig.Act(direction));
-      const std::vector<std::u16string> messages = rig.host.Messages();
-      ASSERT_EQ(messages.size(), 2u);
-      EXPECT_EQ(messages[0].rfind(direction == TransformDirection::kEncrypt ? c.encryptText : c.decryptText, 0), 0u);
-      EXPECT_EQ(messages[1], messages::kLeftAsItWas + kDataPath);
+      const bool encrypting = direction == TransformDirection::kEncrypt;
+      const char16_t* text = c.read ? (encrypting ? messages::kEncryptReadFailed : messages::kDecryptReadFailed)
+                                    : (encrypting ? messages::kEncryptWriteFailed : messages::kDecryptWriteFailed);
+      EXPECT_EQ(rig.host.Messages(), (std::vector<std::u16string>{text + DecimalText((c.block + 1) * 16),
+                                                                  messages::kLeftAsItWas + kDataPath}));
       EXPECT_TRUE(rig.Data() == original);
       EXPECT_FALSE(rig.HasJournal());
       EXPECT_TRUE(rig.journals.pending.empty());
