@@ -193,6 +193,7 @@ TEST_F(Interruption, KilledAtRandomMomentsThenFinishedWithTheSamePasswordAndEnte
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(MessageBoxText(box), Wide(messages::kJournalOtherDirectionDecrypt) + encrypted);
     CloseMessageBox(box);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(box); }, kStartTimeoutMs));
     ExpectEndWithoutFurtherMessages(ferrox);
     EXPECT_TRUE(ReadFileBytes(encrypted) == before) << "the refused action wrote to the file";
     EXPECT_TRUE(FileExists(encrypted + L".fxjournal"));
