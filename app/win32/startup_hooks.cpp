@@ -66,7 +66,12 @@ void StartupHooks::ListUnfinishedWork(TFormFerrox& form) {
   Win32FileAccess files;
   std::vector<std::u16string> listed;
   for (std::size_t index = 0; index < form.EntryCount(); ++index) listed.push_back(form.Entry(index));
-  const ResumePlan resume = PlanResume(listed, FindInterruptedWork(journals, files), form.States());
+  std::vector<InterruptedWork> work = FindInterruptedWork(journals, files);
+  // A journal held open is the work of another instance that runs now, not work cut short.
+  std::erase_if(work, [&](const InterruptedWork& item) {
+    return journals.Open(item.path).state == FoundJournal::State::kUnreadable;
+  });
+  const ResumePlan resume = PlanResume(listed, work, form.States());
   for (const std::u16string& path : resume.newEntries) form.AppendEntry(path);
   form.SetStates(resume.states);
   unfinishedMessage_ = resume.message;

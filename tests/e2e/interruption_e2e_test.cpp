@@ -121,6 +121,10 @@ class Interruption : public testing::Test {
   // the window refuses to let the session end.
   void EnterAndKill(FerroxProcess& ferrox, HWND window, const std::wstring& path) {
     ASSERT_NO_FATAL_FAILURE(TypePasswordAndPressEnter(window, kPassword));
+    ASSERT_NO_FATAL_FAILURE(KillPastRandomPoint(ferrox, window, path));
+  }
+
+  void KillPastRandomPoint(FerroxProcess& ferrox, HWND window, const std::wstring& path) {
     const double fraction = std::uniform_real_distribution<double>(0.05, 0.9)(random_);
     ASSERT_TRUE(WaitForProgress(ferrox, window, path, fraction)) << "the work ended before the kill at " << fraction;
     EXPECT_EQ(Ask(window, WM_QUERYENDSESSION, 0, 0), FALSE) << "shutdown held back";
@@ -163,6 +167,25 @@ TEST_F(Interruption, KilledAtRandomMomentsThenFinishedWithTheSamePasswordAndEnte
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(VisibleWindowsOf(ferrox.Id(), L"#32770").empty()) << "nothing unfinished yet";
     ASSERT_NO_FATAL_FAILURE(EnterAndKill(ferrox, window, plain));
+  }
+  {
+    // A journal held open is the work of an instance that runs now: another instance
+    // started meanwhile does not name it as interrupted.
+    HANDLE held = ::CreateFileW((plain + L".fxjournal").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::wstring other = folder_ / L"другой.txt";
+    ASSERT_NO_FATAL_FAILURE(WriteFileBytes(other, PatternBytes(64, 1)));
+    FerroxProcess second(L"/c \"" + other + L"\"");
+    HWND window = second.WaitForMainWindow();
+    ::Sleep(300);
+    EXPECT_TRUE(VisibleWindowsOf(second.Id(), L"#32770").empty()) << "work under way named as interrupted";
+    if (window != nullptr) {
+      EXPECT_EQ(ListEntries(window), std::vector<std::wstring>{other});
+      CloseMainWindow(window);
+    }
+    EXPECT_EQ(second.WaitForExit(), 0u);
+    ::CloseHandle(held);
   }
   for (int kill = 1; kill < kKills; ++kill) {
     FerroxProcess ferrox(L"/c \"" + plain + L"\"");
