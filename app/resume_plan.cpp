@@ -12,7 +12,8 @@ namespace {
 std::uint64_t PercentDone(std::uint64_t done, std::uint64_t total) {
   if (total == 0) return 0;
   if (done >= total) return 100;
-  const auto percent = static_cast<std::uint64_t>(static_cast<long double>(done) * 100 / static_cast<long double>(total));
+  const auto percent =
+      static_cast<std::uint64_t>(static_cast<long double>(done) * 100 / static_cast<long double>(total));
   return std::min<std::uint64_t>(percent, 99);
 }
 
@@ -21,7 +22,8 @@ std::u16string Line(const InterruptedWork& work) {
   line += work.direction == TransformDirection::kEncrypt ? messages::kUnfinishedEncrypting
                                                           : messages::kUnfinishedDecrypting;
   if (work.doneBytes) {
-    line += messages::kUnfinishedDone + DecimalText(PercentDone(*work.doneBytes, work.totalBytes)) + messages::kUnfinishedPercent;
+    line += messages::kUnfinishedDone + DecimalText(PercentDone(*work.doneBytes, work.totalBytes)) +
+            messages::kUnfinishedPercent;
   } else {
     line += messages::kUnfinishedUnknown;
   }

@@ -103,7 +103,8 @@ bool Exists(const std::u16string& path) {
 
 }  // namespace
 
-Win32JournalStore::Win32JournalStore() : Win32JournalStore(LocalAppDataFolder(), FromWide(kPendingWorkKeyPath, wcslen(kPendingWorkKeyPath))) {}
+Win32JournalStore::Win32JournalStore()
+    : Win32JournalStore(LocalAppDataFolder(), FromWide(kPendingWorkKeyPath, wcslen(kPendingWorkKeyPath))) {}
 
 Win32JournalStore::Win32JournalStore(std::u16string perUserFolder, std::u16string listKeyPath)
     : perUserFolder_(LongForm(FullPath(perUserFolder))), listKeyPath_(std::move(listKeyPath)) {}

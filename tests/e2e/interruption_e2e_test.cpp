@@ -71,7 +71,8 @@ bool WaitForProgress(FerroxProcess& ferrox, HWND window, const std::wstring& pat
         if (!Listed(path)) return false;
         const auto maximum = Ask(bar, PBM_GETRANGE, FALSE, 0);
         const auto position = Ask(bar, PBM_GETPOS);
-        return maximum && position && *maximum > 0 && static_cast<double>(*position) >= fraction * static_cast<double>(*maximum);
+        return maximum && position && *maximum > 0 &&
+               static_cast<double>(*position) >= fraction * static_cast<double>(*maximum);
       },
       kWorkTimeoutMs) &&
          ferrox.Running();

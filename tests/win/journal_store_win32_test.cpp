@@ -60,7 +60,8 @@ TEST_F(JournalStoreOnWindows, PathsLongerThanMaxPathKeepTheirJournal) {
   Win32JournalStore store(perUser.Path(), kScratchKey);
   // The data file's own path fits within MAX_PATH; its journal's does not.
   const std::u16string name = u"a.bin";
-  const std::u16string inner = folder.Child(std::u16string(MAX_PATH - 5 - name.size() - folder.Path().size() - 2, u'd'));
+  const std::size_t innerLength = MAX_PATH - 5 - name.size() - folder.Path().size() - 2;
+  const std::u16string inner = folder.Child(std::u16string(innerLength, u'd'));
   ASSERT_TRUE(::CreateDirectoryW(Wide(u"\\\\?\\" + inner), nullptr));
   const std::u16string data = inner + u"\\" + name;
   ASSERT_LT(data.size(), std::size_t{MAX_PATH});
