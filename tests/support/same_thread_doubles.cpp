@@ -53,6 +53,14 @@ class SameThreadFiles::Opened : public OpenedFile {
     owner_.Check();
     return file_->WriteAt(offset, buffer, length);
   }
+  bool Flush() override {
+    owner_.Check();
+    return file_->Flush();
+  }
+  std::optional<FileIdentity> Identity() override {
+    owner_.Check();
+    return file_->Identity();
+  }
   bool Close() override {
     owner_.Check();
     return file_->Close();
