@@ -12,6 +12,7 @@
 #include "engine/cipher_worker.h"
 #include "engine/key_state.h"
 #include "engine/messages.h"
+#include "engine/password_keys.h"
 #include "engine/progress_scale.h"
 #include "engine/secure_wipe.h"
 
@@ -187,13 +188,6 @@ class BlockLoop {
   CipherWorker cipher_;
   bool lastBlockDone_ = false;
 };
-
-void DeriveKeysFromPasswordField(TransformHost& host) {
-  std::u16string password = host.PasswordText();
-  PrepareKey(password);
-  SecureWipe(password);
-  ExpandKey();
-}
 
 }  // namespace
 
