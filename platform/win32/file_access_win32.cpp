@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/long_path_win32.h"
 #include "platform/win32/unique_handle.h"
 
 namespace ferrox::win32 {
@@ -75,8 +76,8 @@ class Win32OpenedFile : public OpenedFile {
 std::unique_ptr<OpenedFile> Win32FileAccess::OpenReadWrite(const std::u16string& path) {
   // The system reads the name up to its first NUL, which would name another file.
   if (path.find(u'\0') != std::u16string::npos) return nullptr;
-  UniqueHandle handle(::CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle handle(::CreateFileW(Wide(FileCallPath(path)), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!handle) return nullptr;
   return std::make_unique<Win32OpenedFile>(std::move(handle));
 }
