@@ -37,28 +37,51 @@ constexpr std::string_view kBmp[] = {"BM"sv};
 constexpr std::string_view kTiff[] = {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv};
 constexpr std::string_view kPsd[] = {"8BPS"sv};
 
+constexpr std::u16string_view kPdfNames[] = {u"pdf"};
+constexpr std::u16string_view kZipNames[] = {u"zip", u"docx", u"xlsx", u"pptx", u"odt",
+                                             u"ods", u"odp", u"epub", u"jar", u"apk"};
+constexpr std::u16string_view kPngNames[] = {u"png"};
+constexpr std::u16string_view kJpegNames[] = {u"jpg", u"jpeg"};
+constexpr std::u16string_view kGifNames[] = {u"gif"};
+constexpr std::u16string_view k7zNames[] = {u"7z"};
+constexpr std::u16string_view kRarNames[] = {u"rar"};
+constexpr std::u16string_view kGzipNames[] = {u"gz", u"tgz"};
+constexpr std::u16string_view kOle2Names[] = {u"doc", u"xls", u"ppt", u"msi"};
+constexpr std::u16string_view kMzNames[] = {u"exe", u"dll"};
+constexpr std::u16string_view kIsoMediaNames[] = {u"mp4", u"m4a"};
+constexpr std::u16string_view kQuickTimeNames[] = {u"mov"};
+constexpr std::u16string_view kMatroskaNames[] = {u"mkv", u"webm"};
+constexpr std::u16string_view kRiffNames[] = {u"avi", u"webp"};
+constexpr std::u16string_view kWaveNames[] = {u"wav"};
+constexpr std::u16string_view kFlacNames[] = {u"flac"};
+constexpr std::u16string_view kOggNames[] = {u"ogg", u"oga", u"ogv", u"opus"};
+constexpr std::u16string_view kSqliteNames[] = {u"sqlite", u"sqlite3"};
+constexpr std::u16string_view kBmpNames[] = {u"bmp"};
+constexpr std::u16string_view kTiffNames[] = {u"tif", u"tiff"};
+constexpr std::u16string_view kPsdNames[] = {u"psd", u"psb"};
+
 constexpr FileSignature kSignatures[] = {
-    {u"pdf", 0, kPdf},
-    {u"zip docx xlsx pptx odt ods odp epub jar apk", 0, kZip},
-    {u"png", 0, kPng},
-    {u"jpg jpeg", 0, kJpeg},
-    {u"gif", 0, kGif},
-    {u"7z", 0, k7z},
-    {u"rar", 0, kRar},
-    {u"gz tgz", 0, kGzip},
-    {u"doc xls ppt msi", 0, kOle2},
-    {u"exe dll", 0, kMz},
-    {u"mp4 m4a", 4, kIsoMedia},
-    {u"mov", 4, kQuickTime},
-    {u"mkv webm", 0, kMatroska},
-    {u"avi webp", 0, kRiff},
-    {u"wav", 0, kWave},
-    {u"flac", 0, kFlac},
-    {u"ogg oga ogv opus", 0, kOgg},
-    {u"sqlite sqlite3", 0, kSqlite},
-    {u"bmp", 0, kBmp},
-    {u"tif tiff", 0, kTiff},
-    {u"psd psb", 0, kPsd},
+    {kPdfNames, 0, kPdf},
+    {kZipNames, 0, kZip},
+    {kPngNames, 0, kPng},
+    {kJpegNames, 0, kJpeg},
+    {kGifNames, 0, kGif},
+    {k7zNames, 0, k7z},
+    {kRarNames, 0, kRar},
+    {kGzipNames, 0, kGzip},
+    {kOle2Names, 0, kOle2},
+    {kMzNames, 0, kMz},
+    {kIsoMediaNames, 4, kIsoMedia},
+    {kQuickTimeNames, 4, kQuickTime},
+    {kMatroskaNames, 0, kMatroska},
+    {kRiffNames, 0, kRiff},
+    {kWaveNames, 0, kWave},
+    {kFlacNames, 0, kFlac},
+    {kOggNames, 0, kOgg},
+    {kSqliteNames, 0, kSqlite},
+    {kBmpNames, 0, kBmp},
+    {kTiffNames, 0, kTiff},
+    {kPsdNames, 0, kPsd},
 };
 
 char16_t LowerLatin(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
@@ -70,14 +93,8 @@ bool SameExtension(std::u16string_view listed, std::u16string_view extension) {
 }
 
 bool Lists(const FileSignature& signature, std::u16string_view extension) {
-  std::u16string_view rest = signature.extensions;
-  while (!rest.empty()) {
-    const std::size_t space = rest.find(u' ');
-    if (SameExtension(rest.substr(0, space), extension)) return true;
-    if (space == std::u16string_view::npos) break;
-    rest.remove_prefix(space + 1);
-  }
-  return false;
+  return std::any_of(signature.extensions.begin(), signature.extensions.end(),
+                     [&](std::u16string_view listed) { return SameExtension(listed, extension); });
 }
 
 }  // namespace

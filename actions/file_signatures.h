@@ -13,8 +13,8 @@
 namespace ferrox {
 
 struct FileSignature {
-  // Lower-case extensions without the full stop, separated by single spaces.
-  std::u16string_view extensions;
+  // Lower-case extensions without the full stop.
+  std::span<const std::u16string_view> extensions;
   std::size_t offset;
   // Any one of these at `offset` is the signature; bytes written as they stand in the file.
   std::span<const std::string_view> forms;

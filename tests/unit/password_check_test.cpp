@@ -165,12 +165,8 @@ TEST(PasswordCheck, EveryExtensionOfTheTableHasACaseAbove) {
     tested.insert(extension);
   }
   for (const FileSignature& signature : KnownFileSignatures()) {
-    std::u16string_view rest = signature.extensions;
-    while (!rest.empty()) {
-      const std::size_t space = std::min(rest.find(u' '), rest.size());
-      EXPECT_EQ(tested.count(std::u16string(rest.substr(0, space))), 1u)
-          << std::string(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(space));
-      rest.remove_prefix(std::min(space + 1, rest.size()));
+    for (std::u16string_view extension : signature.extensions) {
+      EXPECT_EQ(tested.count(std::u16string(extension)), 1u) << std::string(extension.begin(), extension.end());
     }
   }
 }
