@@ -141,7 +141,7 @@ TEST(PasswordQuestion, TheWindowAsksEnterKeepsTheFileAndYesDecrypts) {
     EXPECT_EQ(answerer.buttons, (std::vector<int>{IDYES, IDNO}));
     if (yes) {
       // Decrypted with the wrong password, as asked: noise under the plain name.
-      EXPECT_FALSE(::GetFileAttributesW(win32::Wide(entry)) != INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(::GetFileAttributesW(win32::Wide(entry)), INVALID_FILE_ATTRIBUTES);
       const Bytes noise = test::TempFolder::Read(document);
       EXPECT_EQ(noise.size(), plain.size());
       EXPECT_NE(noise, plain);
