@@ -23,10 +23,12 @@ struct WipedBlock {
 
 }  // namespace
 
-bool PasswordLooksRight(const std::u16string& entry, ActionWindow& window, FileAccess& files) {
+bool PasswordLooksRight(const std::u16string& entry, ActionWindow& window, FileAccess& files,
+                        JournalStore* journals) {
   const std::u16string plain = PlainName(entry);
   const FileSignature* signature = SignatureForName(plain);
   if (signature == nullptr) return true;
+  if (journals != nullptr && journals->Open(entry).state != FoundJournal::State::kNone) return true;
   WipedBlock block;
   if (!DecryptFirstBlock(entry, window, files, block.bytes)) return true;
   if (BlockCarriesSignature(*signature, block.bytes)) return true;

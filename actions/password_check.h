@@ -7,13 +7,17 @@
 
 #include "actions/action_window.h"
 #include "engine/file_access.h"
+#include "engine/journal_store.h"
 
 namespace ferrox {
 
 // Whether the encrypted file `entry` may be decrypted. True at once for a type without
-// a listed signature, and when the first block cannot be read (the transform then
-// reports the file). Otherwise decrypts the first block in memory with the password
-// field's key; when it lacks the signature, asks the user and gives the answer.
-bool PasswordLooksRight(const std::u16string& entry, ActionWindow& window, FileAccess& files);
+// a listed signature, for a file whose earlier work left a journal in `journals` (may be
+// null; the journal checks the password itself, and the first block may be decrypted
+// already), and when the first block cannot be read (the transform then reports the
+// file). Otherwise decrypts the first block in memory with the password field's key;
+// when it lacks the signature, asks the user and gives the answer.
+bool PasswordLooksRight(const std::u16string& entry, ActionWindow& window, FileAccess& files,
+                        JournalStore* journals);
 
 }  // namespace ferrox

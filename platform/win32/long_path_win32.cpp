@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/rules/file_call_path.h"
+#include "platform/common/file_call_path.h"
 #include "platform/win32/full_path_win32.h"
 #include "platform/win32/unique_handle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Names for the file calls and the shell that work at any length (see
-// platform/rules/file_call_path.h).
+// platform/common/file_call_path.h).
 #include <string>
 
 namespace ferrox::win32 {

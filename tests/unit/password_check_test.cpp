@@ -16,6 +16,7 @@
 #include "tests/support/fake_action_platform.h"
 #include "tests/support/fake_action_window.h"
 #include "tests/support/fake_file_access.h"
+#include "tests/support/fake_journal_store.h"
 
 namespace ferrox {
 namespace {
@@ -231,6 +232,20 @@ TEST(PasswordCheck, OpenAfterNoOpensNothingAndGoesOn) {
   EXPECT_TRUE(bench.window.Messages().empty());
   // Nothing but the third file was written.
   for (const FileCall& call : bench.files.Calls()) EXPECT_TRUE(call.kind != FileCall::Kind::kWrite || call.path == third);
+}
+
+TEST(PasswordCheck, WorkAnEarlierRunBeganIsLeftToItsJournal) {
+  // An interrupted decryption: the first block is plain already, so decrypting it again
+  // would give noise; the journal, not the signature, decides.
+  Bench bench(kRight);
+  test::FakeJournalStore journals{bench.files};
+  bench.context.journals = &journals;
+  const std::u16string entry = u"C:\\in\\a.pdf.fxen";
+  bench.files.Add(entry, FileStart("%PDF-1.4\n"));
+  bench.files.Add(test::FakeJournalStore::BesidePath(entry), Bytes(300, 0xAB));
+  bench.window.entries.push_back(entry);
+  ButtonDecryptClick(bench.context);
+  EXPECT_EQ(test::CountOf(bench.window.log, Kind::kQuestion), 0u);
 }
 
 TEST(PasswordCheck, NoQuestionWhereTheCheckHasNothingToGoOn) {

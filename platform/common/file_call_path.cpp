@@ -1,4 +1,4 @@
-#include "platform/rules/file_call_path.h"
+#include "platform/common/file_call_path.h"
 
 namespace ferrox {
 namespace {
