@@ -4,6 +4,7 @@
 
 #include "actions/action_messages.h"
 #include "actions/naming.h"
+#include "actions/password_check.h"
 #include "engine/file_transform.h"
 #include "engine/journal_messages.h"
 #include "engine/journaled_transform.h"
@@ -119,6 +120,10 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
   const NewName target = ChooseNewName(action, platform, entry);
   if (present && platform.NameTaken(target.name)) {
     ReportRenameFailure(window, target);
+    return;
+  }
+  if (present && traits.direction == TransformDirection::kDecrypt &&
+      !PasswordLooksRight(entry, window, context.files, context.journals)) {
     return;
   }
 
