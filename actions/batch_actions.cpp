@@ -50,7 +50,7 @@ NewName ChooseNewName(Action action, ActionPlatform& platform, const std::u16str
   // The transform never changes a size, so comparing before it gives what comparing
   // after it would.
   if (platform.FileExists(plain) && FileSizeOf(platform, entry) != FileSizeOf(platform, plain)) {
-    return {DuplicateName(plain), messages::kDuplicateRenameFailed};
+    return {DuplicateName(plain, platform.FolderSeparators()), messages::kDuplicateRenameFailed};
   }
   return {std::move(plain), messages::kDecryptedRenameFailed};
 }
@@ -61,11 +61,11 @@ void ReportRenameFailure(ActionWindow& window, const NewName& target) {
   window.ProcessPendingMessages();
 }
 
-void ProcessEntry(Action action, ActionContext& context, const std::u16string& entry) {
+EntryResult ProcessEntry(Action action, ActionContext& context, const std::u16string& entry) {
   const ActionTraits traits = TraitsOf(action);
   ActionWindow& window = context.window;
   ActionPlatform& platform = context.platform;
-  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) return;
+  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) return {EntryOutcome::kPassedOver, {}};
 
   // A file's name has to tell its content: a file is only transformed when it can then
   // be renamed, and a file that cannot take part in the format is left as it is. A
@@ -75,13 +75,13 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
     const std::optional<std::uint64_t> size = FileSizeOf(platform, entry);
     if (size && *size < kSmallestTransformableSize) {
       window.ShowMessage(traits.tooShortText + entry);
-      return;
+      return {EntryOutcome::kFailed, {}};
     }
   }
   const NewName target = ChooseNewName(action, platform, entry);
   if (present && platform.NameTaken(target.name)) {
     ReportRenameFailure(window, target);
-    return;
+    return {EntryOutcome::kFailed, target.name};
   }
 
   window.SetFileProgressPosition(0);
@@ -90,9 +90,9 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
       break;
     case TransformOutcome::kTooShort:  // shortened since the check above
       window.ShowMessage(traits.tooShortText + entry);
-      return;
+      return {EntryOutcome::kFailed, target.name};
     case TransformOutcome::kFailed:
-      return;
+      return {EntryOutcome::kFailed, target.name};
   }
 
   if (platform.MoveWithoutReplace(entry, target.name)) {
@@ -100,7 +100,7 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
     window.SetBatchProgressPosition(window.BatchProgressPosition() + 1);
     window.ProcessPendingMessages();
     if (traits.opensAfterRename) platform.ShellOpen(target.name);
-    return;
+    return {EntryOutcome::kRenamed, target.name};
   }
   // The name was taken meanwhile, or the file system refused it. The round keys are
   // still those the file was just transformed with, so the reverse transform restores
@@ -108,6 +108,7 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
   window.SetFileProgressPosition(0);
   TransformFileInPlace(entry, Opposite(traits.direction), KeySource::kCurrentKeys, window, context.files);
   ReportRenameFailure(window, target);
+  return {EntryOutcome::kFailed, target.name};
 }
 
 void RunBatch(Action action, ActionContext& context) {
@@ -128,6 +129,13 @@ void RunBatch(Action action, ActionContext& context) {
 void ButtonCryptClick(ActionContext& context) { RunBatch(Action::kEncrypt, context); }
 void ButtonDecryptClick(ActionContext& context) { RunBatch(Action::kDecrypt, context); }
 void ButtonOpenClick(ActionContext& context) { RunBatch(Action::kOpen, context); }
+
+EntryResult EncryptEntry(ActionContext& context, const std::u16string& entry) {
+  return ProcessEntry(Action::kEncrypt, context, entry);
+}
+EntryResult DecryptEntry(ActionContext& context, const std::u16string& entry) {
+  return ProcessEntry(Action::kDecrypt, context, entry);
+}
 
 std::optional<std::uint64_t> FileSizeOf(ActionPlatform& platform, const std::u16string& path) {
   return platform.ProbeSize(path);

@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/default_password.h"
+
 namespace ferrox::win32 {
 
 // HKEY_CURRENT_USER\Software\Ferrox, value "DefaultPassword" (REG_SZ).
 inline constexpr wchar_t kSettingsKeyPath[] = L"Software\\Ferrox";
 inline constexpr wchar_t kDefaultPasswordValueName[] = L"DefaultPassword";
 // Used when the value is absent or not a string.
-inline constexpr std::u16string_view kBuiltInDefaultPassword = u"парольпоумолчанию";
+using ferrox::kBuiltInDefaultPassword;
 
 // The default password; the caller wipes the result (SecureWipe) when done with it.
 std::u16string ReadDefaultPassword();

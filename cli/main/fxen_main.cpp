@@ -1,0 +1,36 @@
+// fxen: the .fxen files from the command line, on the desktop program's engine and rules.
+#include <string>
+#include <vector>
+
+#include "cli/fxen.h"
+#include "engine/utf8.h"
+
+#ifdef _WIN32
+#include "platform/win32/action_platform_win32.h"
+#include "platform/win32/file_access_win32.h"
+
+// Wide arguments: the narrow ones would pass through the console's code page and lose
+// every character it lacks.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::u16string wide(reinterpret_cast<const char16_t*>(argv[i]));
+    // An unpaired surrogate cannot name a file the tool could report; it is passed on
+    // as a name that fails the UTF-8 check with its own message.
+    arguments.push_back(ferrox::Utf16ToUtf8(wide).value_or(std::string("\xFF")));
+  }
+  ferrox::win32::Win32ActionPlatform platform;
+  ferrox::win32::Win32FileAccess files;
+  return ferrox::cli::RunFxen(arguments, platform, files);
+}
+#else
+#include "platform/posix/action_platform_posix.h"
+#include "platform/posix/file_access_posix.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  ferrox::posix::PosixActionPlatform platform;
+  ferrox::posix::PosixFileAccess files;
+  return ferrox::cli::RunFxen(arguments, platform, files);
+}
+#endif
