@@ -98,7 +98,7 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
   if (candidates.empty()) return failures == 0 ? kExitDone : kExitSomeFileFailed;
 
   PasswordOutcome password = ObtainPassword(options);
-  if (password.secret.status != SecretStatus::kRead) {
+  if (!password.Obtained()) {
     SayError(password.error);
     return password.exitStatus;
   }

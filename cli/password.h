@@ -6,9 +6,11 @@
 namespace ferrox::cli {
 
 struct PasswordOutcome {
-  SecretText secret;      // status kRead when there is a password
-  std::string error;      // what to tell the user otherwise
+  SecretText secret;
+  std::string error;  // what to tell the user when there is no password to use
   int exitStatus = 0;
+
+  bool Obtained() const { return error.empty(); }
 };
 
 // Asking on the terminal asks twice when encrypting: a typing error would otherwise

@@ -103,6 +103,8 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 // Echo off for as long as the object lives, and the terminal's settings back after.
+// What was typed before echo went off is dropped (it was typed before the prompt);
+// what is typed after the line stays for whoever reads next.
 class EchoOff {
  public:
   explicit EchoOff(int fd) : fd_(fd) {
@@ -113,7 +115,7 @@ class EchoOff {
     active_ = ::tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
   }
   ~EchoOff() {
-    if (active_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+    if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
@@ -129,7 +131,6 @@ class EchoOff {
 SecretText ReadPasswordFromTerminal(std::string_view promptUtf8) {
   const Descriptor terminal(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (terminal.Get() < 0) return SecretText(SecretStatus::kNoTerminal);
-  WriteAll(terminal.Get(), promptUtf8);
   WipedBytes line;
   int error = 0;
   SecretStatus status;
@@ -137,6 +138,7 @@ SecretText ReadPasswordFromTerminal(std::string_view promptUtf8) {
     // The interrupt handler only notes Ctrl-C; the read then returns, and the settings
     // are put back here before anything else happens.
     const EchoOff echoOff(terminal.Get());
+    WriteAll(terminal.Get(), promptUtf8);
     status = ReadLine(terminal.Get(), line, error);
   }
   if (status == SecretStatus::kInterrupted) WriteAll(terminal.Get(), "\n");
