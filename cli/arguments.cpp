@@ -81,6 +81,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CLI::App app{Translate("Encrypts and decrypts .fxen files in place, as the Ferrox desktop program does."), "fxen"};
   app.set_version_flag("--version", std::string("fxen ") + FERROX_VERSION_NARROW);
   app.require_subcommand(1, 1);
+  // A path such as /tmp/a is a file name, never an option, on Windows as well.
+  app.allow_windows_style_options(false);
   Parsed encryptArgs;
   Parsed decryptArgs;
   CLI::App* encrypt = app.add_subcommand("encrypt", Translate("FILE -> FILE.fxen, in place"));
