@@ -77,7 +77,10 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
 
 std::string RemainingText(const std::vector<Candidate>& candidates, std::size_t from) {
   std::string list;
-  for (std::size_t i = from; i < candidates.size(); ++i) list += (list.empty() ? "" : " ") + PathText(candidates[i].path);
+  for (std::size_t i = from; i < candidates.size(); ++i) {
+    if (!list.empty()) list += ' ';
+    list += PathText(candidates[i].path);
+  }
   return list;
 }
 

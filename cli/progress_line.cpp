@@ -88,15 +88,19 @@ void ProgressLine::Draw(bool force) {
       maximum_ == 0 ? 0 : static_cast<std::uint64_t>(static_cast<double>(totalBytes_) * static_cast<double>(position_) / maximum_);
   const std::string line =
       FormatProgressLine(name_, done, totalBytes_, std::chrono::duration<double>(now - start_).count(), kLineWidth);
-  std::string out = "\r" + line;
-  if (line.size() < drawnLength_) out += std::string(drawnLength_ - line.size(), ' ');
+  std::string out(1, '\r');
+  out += line;
+  if (line.size() < drawnLength_) out.append(drawnLength_ - line.size(), ' ');
   drawnLength_ = line.size();
   WriteToError(out);
 }
 
 void ProgressLine::Clear() {
   if (!active_ || drawnLength_ == 0) return;
-  WriteToError("\r" + std::string(drawnLength_, ' ') + "\r");
+  std::string blank(drawnLength_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  WriteToError(blank);
   drawnLength_ = 0;
 }
 
