@@ -184,6 +184,9 @@ void WatchForInterrupts() {
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGHUP, &action, nullptr);
+  // A reader of standard error that goes away (`fxen ... 2>&1 | head -1`) must not end
+  // the process in the middle of a file; the write just fails.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 bool InterruptRequested() { return interruptRequested != 0; }

@@ -168,21 +168,13 @@ std::vector<Case> Cases() {
   };
 }
 
-class FxenCases : public testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("fxen_cases_" + std::to_string(::getpid()));
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
-};
+using FxenCases = FxenFolderTest;
 
 TEST_F(FxenCases, ExitStatusMessageAndFilesAfterwards) {
   int index = 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.title);
-    const fs::path folder = root_ / std::to_string(index++);
+    const fs::path folder = folder_ / std::to_string(index++);
     fs::create_directories(folder);
     for (const File& f : c.before) std::ofstream(folder / f.name, std::ios::binary) << *f.bytes;
     if (c.setup) c.setup(folder);
@@ -207,15 +199,15 @@ TEST_F(FxenCases, ExitStatusMessageAndFilesAfterwards) {
 }
 
 TEST_F(FxenCases, HelpAndVersionGoToStandardOutput) {
-  const FxenRun help = RunFxen(root_, {{"--help"}, {}, ""});
+  const FxenRun help = RunFxen(folder_, {{"--help"}, {}, ""});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("encrypt"), std::string::npos);
   EXPECT_EQ(help.err, "");
-  const FxenRun sub = RunFxen(root_, {{"decrypt", "--help"}, {}, ""});
+  const FxenRun sub = RunFxen(folder_, {{"decrypt", "--help"}, {}, ""});
   EXPECT_EQ(sub.exitStatus, 0);
   EXPECT_NE(sub.out.find("--pass-env"), std::string::npos);
   EXPECT_EQ(sub.out.find("--password"), std::string::npos);
-  const FxenRun version = RunFxen(root_, {{"--version"}, {}, ""});
+  const FxenRun version = RunFxen(folder_, {{"--version"}, {}, ""});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("fxen [0-9]+\\.[0-9]+\\.[0-9]+\n")));
 }

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "tests/cli/run_fxen.h"
 
@@ -40,15 +39,7 @@ std::vector<Golden> Manifest() {
   return golden;
 }
 
-class FxenGolden : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("fxen_golden_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+using FxenGolden = FxenFolderTest;
 
 TEST_F(FxenGolden, DecryptsTheDesktopProgramsFilesAndEncryptsToTheSameBytes) {
   const std::vector<Golden> golden = Manifest();

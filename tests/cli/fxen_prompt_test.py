@@ -112,6 +112,14 @@ class Prompt(unittest.TestCase):
         with open(self.path("a.txt"), "rb") as f:
             self.assertEqual(f.read(), self.plain)
 
+    def test_a_closed_error_stream_does_not_stop_the_work(self):
+        # The reader of standard error has gone before fxen writes its first line.
+        script = f"'{FXEN}' encrypt -v --progress --pass-env P a.txt 2>&1 | true; echo \"${{PIPESTATUS[0]}}\""
+        result = subprocess.run(["bash", "-c", script], cwd=self.dir, capture_output=True, timeout=60,
+                                env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "P": "x"})
+        self.assertEqual(result.stdout.strip(), b"0")
+        self.assertTrue(os.path.exists(self.path("a.txt.fxen")))
+
 
 if __name__ == "__main__":
     unittest.main()
