@@ -32,6 +32,7 @@ const KnownText kKnownTexts[] = {
      Follows::kPosition, Target::kNone},
     {messages::kCloseFailed, N_("{file}: cannot close the file after byte {position}"), Follows::kPosition,
      Target::kNone},
+    {messages::kLeftAsItWas, N_("{file}: left as it was"), Follows::kPath, Target::kNone},
     {messages::kTooShortToEncrypt, N_("{file}: shorter than 16 bytes, cannot be encrypted"), Follows::kPath,
      Target::kNone},
     {messages::kTooShortToDecrypt, N_("{file}: shorter than 16 bytes, cannot be decrypted"), Follows::kPath,
@@ -55,6 +56,41 @@ std::u16string TargetName(Target target, const MessageFacts& facts) {
   return {};
 }
 
+// The undo of a failed transform failed as well: which bytes may still be changed.
+//   kNotRestored path (kEncryptedFrom|kDecryptedFrom) from kRangeTo to kRestAsItWas kKeepFileAndPassword
+//   kNotRestored path (kEncryptedWhole|kDecryptedWhole) kKeepFileAndPassword
+std::optional<std::string> NotRestoredText(std::u16string_view shared) {
+  const std::u16string_view prefix(messages::kNotRestored);
+  const std::u16string_view keep(messages::kKeepFileAndPassword);
+  if (!shared.starts_with(prefix) || !shared.ends_with(keep)) return std::nullopt;
+  std::u16string_view rest = shared.substr(prefix.size(), shared.size() - prefix.size() - keep.size());
+  const std::size_t lineEnd = rest.find(u'\n');
+  if (lineEnd == std::u16string_view::npos) return std::nullopt;
+  const std::string file = PathText(std::u16string(rest.substr(0, lineEnd)));
+  rest.remove_prefix(lineEnd);
+  const bool encrypted = rest.starts_with(messages::kEncryptedFrom) || rest == messages::kEncryptedWhole;
+  const std::string state = encrypted ? Translate("encrypted") : Translate("decrypted");
+  if (rest == messages::kEncryptedWhole || rest == messages::kDecryptedWhole) {
+    return Fill(Translate("{file}: could not be put back as it was: the whole file is still {state}; do not change "
+                          "it and keep the password, without which it cannot be restored"),
+                {{"file", file}, {"state", state}});
+  }
+  const std::u16string_view from = encrypted ? messages::kEncryptedFrom : messages::kDecryptedFrom;
+  const std::u16string_view to(messages::kRangeTo);
+  const std::u16string_view tail(messages::kRestAsItWas);
+  if (!rest.starts_with(from) || !rest.ends_with(tail)) return std::nullopt;
+  rest = rest.substr(from.size(), rest.size() - from.size() - tail.size());
+  const std::size_t split = rest.find(to);
+  if (split == std::u16string_view::npos) return std::nullopt;
+  return Fill(Translate("{file}: could not be put back as it was: bytes {from} to {to} may still be {state}, the rest "
+                        "is as it was; do not change the file and keep the password, without which it cannot be "
+                        "restored"),
+              {{"file", file},
+               {"from", PathText(std::u16string(rest.substr(0, split)))},
+               {"to", PathText(std::u16string(rest.substr(split + to.size())))},
+               {"state", state}});
+}
+
 std::string WithReason(std::string text, int systemError) {
   if (systemError != 0) text += ": " + SystemErrorText(systemError);
   return text;
@@ -68,6 +104,7 @@ std::string PathText(const std::u16string& path) {
 }
 
 std::string ConsoleTextOf(const std::u16string& shared, const MessageFacts& facts) {
+  if (std::optional<std::string> text = NotRestoredText(shared)) return *text;
   const std::string file = PathText(facts.entry);
   for (const KnownText& known : kKnownTexts) {
     const std::u16string_view prefix(known.shared);
@@ -85,8 +122,7 @@ std::string ConsoleTextOf(const std::u16string& shared, const MessageFacts& fact
                         facts.systemError);
     }
     const std::string filled = Fill(Translate(known.english), {{"file", file}, {"position", PathText(rest)}});
-    const bool hasReason = known.follows == Follows::kPosition || known.shared == messages::kOpenFailed ||
-                           known.shared == messages::kCloseFailed;
+    const bool hasReason = known.follows == Follows::kPosition || known.shared == messages::kOpenFailed;
     return hasReason ? WithReason(filled, facts.systemError) : filled;
   }
   return PathText(shared);

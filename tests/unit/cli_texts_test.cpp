@@ -56,6 +56,16 @@ TEST(SharedMessages, SaidInTheToolsOwnWordsWithFileAndReason) {
       {messages::kDuplicateRenameFailed, 0,
        "/d/отчёт.txt.fxen: left as it was, because /d/DECRYPT_отчёт.txt already exists"},
       {messages::kEncryptedRenameFailed, 13, "/d/отчёт.txt.fxen: cannot rename to /d/отчёт.txt.fxen.fxen: Permission denied"},
+      {std::u16string(messages::kLeftAsItWas) + entry, 0, "/d/отчёт.txt.fxen: left as it was"},
+      // The undo failed too: which bytes may still be changed.
+      {messages::kNotRestored + entry + messages::kDecryptedFrom + u"32" + messages::kRangeTo + u"1048576" +
+           messages::kRestAsItWas + messages::kKeepFileAndPassword,
+       0,
+       "/d/отчёт.txt.fxen: could not be put back as it was: bytes 32 to 1048576 may still be decrypted, the rest is "
+       "as it was; do not change the file and keep the password, without which it cannot be restored"},
+      {messages::kNotRestored + entry + messages::kEncryptedWhole + messages::kKeepFileAndPassword, 0,
+       "/d/отчёт.txt.fxen: could not be put back as it was: the whole file is still encrypted; do not change it "
+       "and keep the password, without which it cannot be restored"},
       // Texts the tool does not know pass unchanged.
       {u"Что-то новое", 0, "Что-то новое"},
       {std::u16string(messages::kEncryptedRenameFailed) + u"x", 0,
