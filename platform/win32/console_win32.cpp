@@ -21,12 +21,26 @@ using win32::Wide;
 
 volatile LONG interruptRequested = 0;
 
+constexpr UINT kInterruptedExitCode = 130;
+
+// While the prompt waits: the console input and the mode to give back to it. Not every
+// console lets a read return on Ctrl-C, so the handler (on a thread of its own) puts the
+// mode back itself and ends the process there.
+HANDLE promptInput = nullptr;
+DWORD promptSavedMode = 0;
+SRWLOCK promptLock = SRWLOCK_INIT;
+
 BOOL WINAPI NoteInterrupt(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    InterlockedExchange(&interruptRequested, 1);
-    return TRUE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  InterlockedExchange(&interruptRequested, 1);
+  ::AcquireSRWLockExclusive(&promptLock);
+  if (promptInput != nullptr) {
+    ::SetConsoleMode(promptInput, promptSavedMode);
+    WriteToError("\nfxen: interrupted\n");
+    ::ExitProcess(kInterruptedExitCode);
   }
-  return FALSE;
+  ::ReleaseSRWLockExclusive(&promptLock);
+  return TRUE;
 }
 
 constexpr std::size_t kLongestLine = 64 * 1024;
@@ -94,9 +108,17 @@ SecretText FirstLineOf(HANDLE handle) {
 class ConsoleModeSaver {
  public:
   ConsoleModeSaver(HANDLE input, DWORD mode) : input_(input) {
-    active_ = ::GetConsoleMode(input_, &saved_) != 0 && ::SetConsoleMode(input_, mode) != 0;
+    active_ = ::GetConsoleMode(input_, &saved_) != 0;
+    ::AcquireSRWLockExclusive(&promptLock);
+    promptInput = input_;
+    promptSavedMode = saved_;
+    ::ReleaseSRWLockExclusive(&promptLock);
+    active_ = active_ && ::SetConsoleMode(input_, mode) != 0;
   }
   ~ConsoleModeSaver() {
+    ::AcquireSRWLockExclusive(&promptLock);
+    promptInput = nullptr;
+    ::ReleaseSRWLockExclusive(&promptLock);
     if (active_) ::SetConsoleMode(input_, saved_);
   }
   ConsoleModeSaver(const ConsoleModeSaver&) = delete;
