@@ -9,6 +9,17 @@
 #include "platform/win32/action_platform_win32.h"
 #include "platform/win32/file_access_win32.h"
 
+namespace {
+
+// Paths typed at a console often use "/", which Windows takes as a separator too; the
+// duplicate name must go into the file's own folder then as well.
+class ConsoleActionPlatform : public ferrox::win32::Win32ActionPlatform {
+ public:
+  std::u16string_view FolderSeparators() override { return u"\\/:"; }
+};
+
+}  // namespace
+
 // Wide arguments: the narrow ones would pass through the console's code page and lose
 // every character it lacks.
 int wmain(int argc, wchar_t** argv) {
@@ -19,7 +30,7 @@ int wmain(int argc, wchar_t** argv) {
     // as a name that fails the UTF-8 check with its own message.
     arguments.push_back(ferrox::Utf16ToUtf8(wide).value_or(std::string("\xFF")));
   }
-  ferrox::win32::Win32ActionPlatform platform;
+  ConsoleActionPlatform platform;
   ferrox::win32::Win32FileAccess files;
   return ferrox::cli::RunFxen(arguments, platform, files);
 }

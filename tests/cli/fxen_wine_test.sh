@@ -50,6 +50,16 @@ mkdir "$work/Папка/подпапка"
 P=x run encrypt --pass-env P "подпапка" || status=$?
 check "a folder" 1 "$status"
 grep -q 'is a folder' "$work/err" || check "folder message" "is a folder" "$(cat "$work/err")"
+# Another file bears the plain name: the duplicate name goes into the file's own folder,
+# also when the path is written with forward slashes.
+mkdir "$work/Папка/вложенная"
+head -c 100 /dev/urandom >"$work/Папка/вложенная/b.bin.fxen"
+head -c 50 /dev/urandom >"$work/Папка/вложенная/b.bin"
+status=0
+P=x run decrypt --pass-env P "вложенная/b.bin.fxen" || status=$?
+check "decrypt beside another file" 0 "$status"
+test -f "$work/Папка/вложенная/DECRYPT_b.bin" || check "duplicate name in the file's folder" present missing
+
 status=0
 run encrypt --pass-env NOT_SET "отчёт.bin" || status=$?
 check "unset variable" 2 "$status"
