@@ -65,6 +65,11 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
       refuse(N_("{file}: the name does not end in .fxen"));
       continue;
     }
+    if (options.command == Command::kEncrypt && CarriesEncryptedSuffix(*path) && !options.quiet) {
+      // The desktop program's rule: encrypted once more, with a second suffix.
+      SayError(Fill(Translate("{file}: warning: the name ends in .fxen already; it is encrypted once more"),
+                    {{"file", given}}));
+    }
     if (facts.linkCount > 1 && !options.quiet) {
       SayError(Fill(Translate("{file}: warning: the file has {count} names (hard links); the others will show the new "
                               "content under their old names"),
