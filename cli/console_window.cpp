@@ -20,6 +20,8 @@ class NotingOpenedFile : public OpenedFile {
   bool WriteAt(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
     return Noted(inner_->WriteAt(offset, buffer, length));
   }
+  bool Flush() override { return Noted(inner_->Flush()); }
+  std::optional<FileIdentity> Identity() override { return inner_->Identity(); }
   bool Close() override { return Noted(inner_->Close()); }
 
  private:

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake make g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-  wine64 xvfb x11-utils imagemagick openssl python3
+  wine64 xvfb x11-utils imagemagick openssl python3 libxxhash-dev
   libcli11-dev gettext python3-pexpect dpkg-dev file age
 )
 

@@ -69,6 +69,25 @@ class PosixOpenedFile : public OpenedFile {
     return true;
   }
 
+  bool Flush() override {
+    if (fd_ < 0) return false;
+    int result;
+    do {
+      result = ::fsync(fd_);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  std::optional<FileIdentity> Identity() override {
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) return std::nullopt;
+    FileIdentity identity;
+    identity.volume = static_cast<std::uint64_t>(status.st_dev);
+    auto inode = static_cast<std::uint64_t>(status.st_ino);
+    for (std::size_t i = 0; i < 8; ++i, inode >>= 8) identity.fileId[i] = static_cast<std::uint8_t>(inode);
+    return identity;
+  }
+
   bool Close() override {
     if (fd_ < 0) return false;
     // Not retried on EINTR: on Linux the descriptor is gone either way, and a retry

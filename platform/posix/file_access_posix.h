@@ -1,6 +1,6 @@
 #pragma once
 // The transform's file calls on POSIX systems: open(2) of an existing file for reading
-// and writing, fstat, pread and pwrite, close.
+// and writing, fstat, pread and pwrite, fsync, close.
 #include "engine/file_access.h"
 
 namespace ferrox::posix {

@@ -61,6 +61,18 @@ class Win32OpenedFile : public OpenedFile {
     return true;
   }
 
+  bool Flush() override { return handle_ && ::FlushFileBuffers(handle_.Get()) != FALSE; }
+
+  std::optional<FileIdentity> Identity() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!handle_ || !::GetFileInformationByHandle(handle_.Get(), &information)) return std::nullopt;
+    FileIdentity identity;
+    identity.volume = information.dwVolumeSerialNumber;
+    std::uint64_t index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    for (std::size_t i = 0; i < 8; ++i, index >>= 8) identity.fileId[i] = static_cast<std::uint8_t>(index);
+    return identity;
+  }
+
   bool Close() override {
     if (!handle_) return false;
     return ::CloseHandle(handle_.Release()) != FALSE;

@@ -1,7 +1,7 @@
 #pragma once
 // The transform's file calls on Windows: CreateFileW of an existing file for reading
 // and writing with read and write sharing, GetFileSizeEx, positional ReadFile and
-// WriteFile, CloseHandle.
+// WriteFile, FlushFileBuffers, GetFileInformationByHandle, CloseHandle.
 #include "engine/file_access.h"
 
 namespace ferrox::win32 {
