@@ -1,6 +1,7 @@
 // The console tool's system calls on POSIX systems.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,6 +27,8 @@ namespace {
 volatile sig_atomic_t interruptRequested = 0;
 
 void NoteInterrupt(int) { interruptRequested = 1; }
+
+constexpr int kInterruptCheckMs = 100;
 
 // A password is one line; anything longer than this is not a line someone typed.
 constexpr std::size_t kLongestLine = 64 * 1024;
@@ -55,6 +58,12 @@ struct WipedBytes {
 SecretStatus ReadLine(int fd, WipedBytes& line, int& error) {
   line.bytes.reserve(256);
   for (;;) {
+    // A signal that lands between the check and a blocking read would not interrupt
+    // it; waiting in short polls bounds how long such a Ctrl-C goes unnoticed.
+    if (interruptRequested) return SecretStatus::kInterrupted;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, kInterruptCheckMs);
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
     char c;
     const ssize_t got = ::read(fd, &c, 1);
     if (got < 0) {
