@@ -103,6 +103,11 @@ class PosixOpenedFile : public OpenedFile {
 
 }  // namespace
 
+std::unique_ptr<OpenedFile> WrapOpenedFile(int fd) {
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixOpenedFile>(fd);
+}
+
 std::unique_ptr<OpenedFile> PosixFileAccess::OpenReadWrite(const std::u16string& path) {
   const std::optional<std::string> name = Utf16ToUtf8(path);
   if (!name) return nullptr;
@@ -110,8 +115,7 @@ std::unique_ptr<OpenedFile> PosixFileAccess::OpenReadWrite(const std::u16string&
   do {
     fd = ::open(name->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixOpenedFile>(fd);
+  return WrapOpenedFile(fd);
 }
 
 }  // namespace ferrox::posix

@@ -5,6 +5,10 @@
 
 namespace ferrox::posix {
 
+// The file calls over a descriptor opened for reading and writing by someone else; the
+// result owns it.
+std::unique_ptr<OpenedFile> WrapOpenedFile(int fd);
+
 class PosixFileAccess : public FileAccess {
  public:
   std::unique_ptr<OpenedFile> OpenReadWrite(const std::u16string& path) override;

@@ -84,13 +84,17 @@ class Win32OpenedFile : public OpenedFile {
 
 }  // namespace
 
+std::unique_ptr<OpenedFile> WrapOpenedFile(UniqueHandle handle) {
+  if (!handle) return nullptr;
+  return std::make_unique<Win32OpenedFile>(std::move(handle));
+}
+
 std::unique_ptr<OpenedFile> Win32FileAccess::OpenReadWrite(const std::u16string& path) {
   // The system reads the name up to its first NUL, which would name another file.
   if (path.find(u'\0') != std::u16string::npos) return nullptr;
   UniqueHandle handle(::CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!handle) return nullptr;
-  return std::make_unique<Win32OpenedFile>(std::move(handle));
+  return WrapOpenedFile(std::move(handle));
 }
 
 }  // namespace ferrox::win32
