@@ -47,6 +47,9 @@ bool ErrorStreamIsTerminal();
 void WriteToError(std::string_view utf8);
 void WriteToOutput(std::string_view utf8);
 
+// Ends the process at once, without unwinding (threads and all), as a kill would.
+[[noreturn]] void ExitNow(int status);
+
 // From now on Ctrl-C and termination requests are noted instead of ending the process.
 void WatchForInterrupts();
 bool InterruptRequested();

@@ -1,8 +1,11 @@
 #include "cli/console_window.h"
 
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "cli/shared_messages.h"
 #include "cli/translate.h"
+#include "engine/journal_messages.h"
+#include "engine/key_state.h"
 
 namespace ferrox::cli {
 namespace {
@@ -57,12 +60,19 @@ void ConsoleWindow::Say(const std::string& line) {
 }
 
 void ConsoleWindow::ShowMessage(const std::u16string& text) {
+  if (std::u16string_view(text).starts_with(messages::kJournalWrongPassword)) passwordRefused_ = true;
   Say(ConsoleTextOf(text, {entry_, folderSeparators_, systemError_}));
 }
 
 void ConsoleWindow::ProcessPendingMessages() {
   if (interruptNoted_ || !InterruptRequested()) return;
   interruptNoted_ = true;
+  if (journaled_) {
+    Say(Fill(Translate("interrupted; {file} keeps its journal: run the same command again to finish"),
+             {{"file", PathText(entry_)}}));
+    WipeEngineState();
+    ExitNow(kExitInterrupted);
+  }
   Say(Fill(Translate("interrupted; finishing {file} first"), {{"file", PathText(entry_)}}));
 }
 

@@ -16,8 +16,10 @@ enum class Verbosity { kQuiet, kNormal, kVerbose };
 
 class ConsoleWindow : public ActionWindow {
  public:
-  ConsoleWindow(std::u16string& password, bool showProgress, std::u16string_view folderSeparators)
-      : password_(password), progress_(showProgress), folderSeparators_(folderSeparators) {}
+  // With `journaled`, an interrupt ends the process at once: any moment of journaled
+  // work is a safe point, and the same command finishes it.
+  ConsoleWindow(std::u16string& password, bool showProgress, std::u16string_view folderSeparators, bool journaled)
+      : password_(password), progress_(showProgress), folderSeparators_(folderSeparators), journaled_(journaled) {}
 
   void BeginEntry(const std::u16string& entry, std::uint64_t size);
   void EndEntry();
@@ -25,6 +27,8 @@ class ConsoleWindow : public ActionWindow {
   void Say(const std::string& line);
   // The system's reason for a failed call (0: none) of the entry being worked on.
   void NoteSystemError(int error) { systemError_ = error; }
+  // A file's journal refused the password.
+  bool PasswordRefused() const { return passwordRefused_; }
 
   std::u16string PasswordText() override { return password_; }
   void SetFileProgressMaximum(std::uint32_t maximum) override { progress_.SetMaximum(maximum); }
@@ -48,7 +52,9 @@ class ConsoleWindow : public ActionWindow {
   std::u16string_view folderSeparators_;
   std::u16string entry_;
   int systemError_ = 0;
+  bool journaled_;
   bool interruptNoted_ = false;
+  bool passwordRefused_ = false;
 };
 
 // The file calls of the platform, noting the system's reason when one fails.

@@ -91,7 +91,8 @@ std::string RemainingText(const std::vector<Candidate>& candidates, std::size_t 
 
 }  // namespace
 
-int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform, FileAccess& files) {
+int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform, FileAccess& files,
+            JournalStore* journals) {
   UseMessageCatalogs();
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.options) {
@@ -113,10 +114,10 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
 
   const bool showProgress = options.progress == ProgressMode::kAlways ||
                             (options.progress == ProgressMode::kWhenTerminal && !options.quiet && ErrorStreamIsTerminal());
-  ConsoleWindow window(password.secret.text, showProgress, platform.FolderSeparators());
+  ConsoleWindow window(password.secret.text, showProgress, platform.FolderSeparators(), journals != nullptr);
   NotingActionPlatform notingPlatform(platform, window);
   NotingFileAccess notingFiles(files, window);
-  ActionContext context{window, notingPlatform, notingFiles};
+  ActionContext context{window, notingPlatform, notingFiles, journals};
 
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (InterruptRequested()) {
@@ -136,6 +137,7 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
     }
   }
   WipeEngineState();
+  if (window.PasswordRefused()) return kExitPasswordRefused;
   return failures == 0 ? kExitDone : kExitSomeFileFailed;
 }
 

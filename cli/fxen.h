@@ -6,9 +6,13 @@
 
 #include "actions/action_platform.h"
 #include "engine/file_access.h"
+#include "engine/journal_store.h"
 
 namespace ferrox::cli {
 
-int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform, FileAccess& files);
+// With a journal store every file is worked on under its journal, so that an interrupted
+// run is finished by the same command.
+int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform, FileAccess& files,
+            JournalStore* journals);
 
 }  // namespace ferrox::cli

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include "platform/win32/action_platform_win32.h"
 #include "platform/win32/file_access_win32.h"
+#include "platform/win32/journal_store_win32.h"
 
 namespace {
 
@@ -32,16 +33,21 @@ int wmain(int argc, wchar_t** argv) {
   }
   ConsoleActionPlatform platform;
   ferrox::win32::Win32FileAccess files;
-  return ferrox::cli::RunFxen(arguments, platform, files);
+  ferrox::win32::Win32JournalStore journals;
+  return ferrox::cli::RunFxen(arguments, platform, files, &journals);
 }
 #else
 #include "platform/posix/action_platform_posix.h"
 #include "platform/posix/file_access_posix.h"
+#include "platform/posix/journal_store_posix.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   ferrox::posix::PosixActionPlatform platform;
   ferrox::posix::PosixFileAccess files;
-  return ferrox::cli::RunFxen(arguments, platform, files);
+  // Without a per-user folder there is no list of unfinished work, and so no journal.
+  const std::string perUserFolder = ferrox::posix::DefaultPerUserFolder();
+  ferrox::posix::PosixJournalStore journals(perUserFolder);
+  return ferrox::cli::RunFxen(arguments, platform, files, perUserFolder.empty() ? nullptr : &journals);
 }
 #endif

@@ -200,6 +200,8 @@ void WatchForInterrupts() {
 
 bool InterruptRequested() { return interruptRequested != 0; }
 
+void ExitNow(int status) { ::_exit(status); }
+
 PathFacts InspectPath(const std::u16string& path) {
   PathFacts facts;
   const std::optional<std::string> name = Utf16ToUtf8(path);

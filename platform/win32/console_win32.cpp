@@ -210,6 +210,8 @@ void WriteToOutput(std::string_view utf8) { WriteTo(STD_OUTPUT_HANDLE, utf8); }
 void WatchForInterrupts() { ::SetConsoleCtrlHandler(NoteInterrupt, TRUE); }
 bool InterruptRequested() { return InterlockedCompareExchange(&interruptRequested, 0, 0) != 0; }
 
+void ExitNow(int status) { ::ExitProcess(static_cast<UINT>(status)); }
+
 PathFacts InspectPath(const std::u16string& path) {
   PathFacts facts;
   const DWORD attributes = ::GetFileAttributesW(Wide(path));

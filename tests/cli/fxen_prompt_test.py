@@ -120,6 +120,41 @@ class Prompt(unittest.TestCase):
         self.assertEqual(result.stdout.strip(), b"0")
         self.assertTrue(os.path.exists(self.path("a.txt.fxen")))
 
+    def test_interrupted_work_is_finished_by_the_same_command(self):
+        # SIGINT, then SIGKILL, at random moments of a 200 MiB encryption under its
+        # journal; the same command run again finishes the work each time.
+        import random
+        import signal
+        import time
+        size = 200 << 20
+        data = os.urandom(1 << 20) * 200
+        for name in ("big.bin", "reference.bin"):
+            with open(self.path(name), "wb") as f:
+                f.write(data)
+        env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "P": "пароль", "HOME": self.path("home")}
+        command = [FXEN, "encrypt", "--pass-env", "P"]
+        done = subprocess.run(command + ["reference.bin"], cwd=self.dir, env=env, capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rng = random.Random(11)
+        for sig in (signal.SIGINT, signal.SIGKILL, signal.SIGINT, signal.SIGKILL):
+            child = subprocess.Popen(command + ["big.bin"], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            time.sleep(rng.uniform(0.02, 0.4))
+            child.send_signal(sig)
+            _, err = child.communicate(timeout=120)
+            if child.returncode == 0:
+                break  # the work ended before the signal
+            self.assertEqual(child.returncode, 130 if sig == signal.SIGINT else -signal.SIGKILL, err)
+            if sig == signal.SIGINT:
+                self.assertIn(b"run the same command again", err)
+        if os.path.exists(self.path("big.bin")):
+            again = subprocess.run(command + ["big.bin"], cwd=self.dir, env=env, capture_output=True, timeout=300)
+            self.assertEqual(again.returncode, 0, again.stderr)
+        with open(self.path("big.bin.fxen"), "rb") as f, open(self.path("reference.bin.fxen"), "rb") as g:
+            self.assertTrue(f.read() == g.read())
+        self.assertEqual(os.path.getsize(self.path("big.bin.fxen")), size)
+        self.assertEqual([n for n in os.listdir(self.dir) if "journal" in n], [])
+
 
 if __name__ == "__main__":
     unittest.main()

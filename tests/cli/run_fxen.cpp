@@ -26,7 +26,8 @@ FxenRun RunFxen(const std::filesystem::path& folder, const FxenCall& call) {
   {
     std::ofstream(streams / "in", std::ios::binary) << call.input;
   }
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+  // A home of its own, for the per-user list of unfinished work.
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "HOME=" + folder.string() + ".home"};
   for (const auto& [name, value] : call.environment) environment.push_back(name + "=" + value);
   std::vector<std::string> argv = {FERROX_FXEN_PATH};
   argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());

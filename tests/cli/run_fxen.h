@@ -35,7 +35,10 @@ class FxenFolderTest : public testing::Test {
               ("fxen_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::remove_all(folder_.string() + ".home");
+  }
   std::filesystem::path folder_;
 };
 
