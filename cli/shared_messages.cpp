@@ -4,6 +4,7 @@
 #include "actions/naming.h"
 #include "cli/console.h"
 #include "cli/translate.h"
+#include "engine/journal_messages.h"
 #include "engine/messages.h"
 #include "engine/utf8.h"
 
@@ -33,6 +34,36 @@ const KnownText kKnownTexts[] = {
     {messages::kCloseFailed, N_("{file}: cannot close the file after byte {position}"), Follows::kPosition,
      Target::kNone},
     {messages::kLeftAsItWas, N_("{file}: left as it was"), Follows::kPath, Target::kNone},
+    {messages::kJournalOtherDirectionEncrypt,
+     N_("{file}: its encryption was interrupted; to finish it, run fxen encrypt with the same password"),
+     Follows::kPath, Target::kNone},
+    {messages::kJournalOtherDirectionDecrypt,
+     N_("{file}: its decryption was interrupted; to finish it, run fxen decrypt with the same password"),
+     Follows::kPath, Target::kNone},
+    {messages::kJournalWrongPassword,
+     N_("{file}: not the password the interrupted work began with; the file was not changed"), Follows::kPath,
+     Target::kNone},
+    {messages::kJournalOtherFile,
+     N_("{file}: the journal beside it belongs to another file or another version of it; the file was not changed"),
+     Follows::kPath, Target::kNone},
+    {messages::kJournalDamaged,
+     N_("{file}: the journal of the interrupted work is damaged, so the work cannot go on; the file was not changed"),
+     Follows::kPath, Target::kNone},
+    {messages::kJournalMissing,
+     N_("{file}: the work was interrupted but its journal is gone, so it cannot go on; the file was not changed"),
+     Follows::kPath, Target::kNone},
+    {messages::kJournalUnreadable,
+     N_("{file}: the journal of the interrupted work cannot be opened; the file was not changed"), Follows::kPath,
+     Target::kNone},
+    {messages::kJournalCannotCreate, N_("{file}: cannot create its journal; the file was not changed"),
+     Follows::kPath, Target::kNone},
+    {messages::kLeftUnfinished,
+     N_("{file}: not completely done, but its journal is kept; run the same command again to finish"),
+     Follows::kPath, Target::kNone},
+    {messages::kJournalWriteFailed, N_("{file}: cannot write the journal at byte {position}"), Follows::kPosition,
+     Target::kNone},
+    {messages::kDataFlushFailed, N_("{file}: cannot save the file to the disk at byte {position}"),
+     Follows::kPosition, Target::kNone},
     {messages::kTooShortToEncrypt, N_("{file}: shorter than 16 bytes, cannot be encrypted"), Follows::kPath,
      Target::kNone},
     {messages::kTooShortToDecrypt, N_("{file}: shorter than 16 bytes, cannot be decrypted"), Follows::kPath,

@@ -147,6 +147,11 @@ class Prompt(unittest.TestCase):
             self.assertEqual(child.returncode, 130 if sig == signal.SIGINT else -signal.SIGKILL, err)
             if sig == signal.SIGINT:
                 self.assertIn(b"run the same command again", err)
+                # Another password is refused by the journal, and changes nothing.
+                wrong = subprocess.run([FXEN, "encrypt", "--pass-env", "Q", "big.bin"], cwd=self.dir,
+                                       env=dict(env, Q="другой"), capture_output=True, timeout=120)
+                self.assertEqual(wrong.returncode, 3, wrong.stderr)
+                self.assertIn(b"not the password the interrupted work began with", wrong.stderr)
         if os.path.exists(self.path("big.bin")):
             again = subprocess.run(command + ["big.bin"], cwd=self.dir, env=env, capture_output=True, timeout=300)
             self.assertEqual(again.returncode, 0, again.stderr)

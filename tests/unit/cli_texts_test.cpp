@@ -7,6 +7,7 @@
 #include "cli/progress_line.h"
 #include "cli/shared_messages.h"
 #include "cli/translate.h"
+#include "engine/journal_messages.h"
 #include "engine/messages.h"
 
 namespace ferrox::cli {
@@ -66,6 +67,10 @@ TEST(SharedMessages, SaidInTheToolsOwnWordsWithFileAndReason) {
       {messages::kNotRestored + entry + messages::kEncryptedWhole + messages::kKeepFileAndPassword, 0,
        "/d/отчёт.txt.fxen: could not be put back as it was: the whole file is still encrypted; do not change it "
        "and keep the password, without which it cannot be restored"},
+      {std::u16string(messages::kJournalWrongPassword) + entry, 0,
+       "/d/отчёт.txt.fxen: not the password the interrupted work began with; the file was not changed"},
+      {std::u16string(messages::kJournalWriteFailed) + u"4096", 28,
+       "/d/отчёт.txt.fxen: cannot write the journal at byte 4096: No space left on device"},
       // Texts the tool does not know pass unchanged.
       {u"Что-то новое", 0, "Что-то новое"},
       {std::u16string(messages::kEncryptedRenameFailed) + u"x", 0,
