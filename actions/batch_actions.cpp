@@ -4,6 +4,7 @@
 
 #include "actions/action_messages.h"
 #include "actions/naming.h"
+#include "actions/password_check.h"
 #include "engine/file_transform.h"
 #include "engine/journal_messages.h"
 #include "engine/journaled_transform.h"
@@ -120,6 +121,10 @@ EntryResult ProcessEntry(Action action, ActionContext& context, const std::u16st
   const NewName target = ChooseNewName(action, platform, entry);
   if (present && platform.NameTaken(target.name)) {
     ReportRenameFailure(window, target);
+    return {EntryOutcome::kFailed, target.name};
+  }
+  if (present && traits.direction == TransformDirection::kDecrypt &&
+      !PasswordLooksRight(entry, window, context.files, context.journals)) {
     return {EntryOutcome::kFailed, target.name};
   }
 

@@ -20,6 +20,7 @@ struct Parsed {
   bool noProgress = false;
   bool quiet = false;
   bool verbose = false;
+  bool force = false;
   std::vector<std::string> files;
 };
 
@@ -51,6 +52,8 @@ void AddCommonOptions(CLI::App& command, Parsed& parsed) {
   auto* noProgress = command.add_flag("--no-progress", parsed.noProgress, Translate("never show the progress line"));
   progress->excludes(noProgress);
   noProgress->excludes(progress);
+  command.add_flag("-f,--force", parsed.force,
+                   Translate("decrypt even when the decrypted start does not look like the file's type"));
   command.add_option("FILE", parsed.files, Translate("the files; put \"--\" before names that start with \"-\""))
       ->required();
 }
@@ -61,6 +64,7 @@ Options OptionsFrom(Command commandKind, const Parsed& parsed) {
   options.files = parsed.files;
   options.quiet = parsed.quiet;
   options.verbose = parsed.verbose;
+  options.force = parsed.force;
   if (parsed.progress) options.progress = ProgressMode::kAlways;
   if (parsed.noProgress) options.progress = ProgressMode::kNever;
   if (!parsed.passEnv.empty()) {

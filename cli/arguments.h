@@ -26,6 +26,7 @@ struct Options {
   ProgressMode progress = ProgressMode::kWhenTerminal;
   bool quiet = false;
   bool verbose = false;
+  bool force = false;  // decrypt even where the decrypted start looks wrong
 };
 
 // Either options to run with, or text to print and the exit status to end with.

@@ -64,6 +64,17 @@ void ConsoleWindow::ShowMessage(const std::u16string& text) {
   Say(ConsoleTextOf(text, {entry_, folderSeparators_, systemError_}));
 }
 
+bool ConsoleWindow::AskYesNo(const std::u16string& text) {
+  const std::string question = ConsoleTextOf(text, {entry_, folderSeparators_, 0});
+  if (force_) {
+    Say(question + Translate("; decrypting it anyway (--force)"));
+    return true;
+  }
+  passwordRefused_ = true;
+  Say(question + Translate("; not decrypted (--force decrypts it anyway)"));
+  return false;
+}
+
 void ConsoleWindow::ProcessPendingMessages() {
   if (interruptNoted_ || !InterruptRequested()) return;
   interruptNoted_ = true;

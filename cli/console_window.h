@@ -18,8 +18,15 @@ class ConsoleWindow : public ActionWindow {
  public:
   // With `journaled`, an interrupt ends the process at once: any moment of journaled
   // work is a safe point, and the same command finishes it.
-  ConsoleWindow(std::u16string& password, bool showProgress, std::u16string_view folderSeparators, bool journaled)
-      : password_(password), progress_(showProgress), folderSeparators_(folderSeparators), journaled_(journaled) {}
+  // With `force`, the question whether to decrypt a file whose decrypted start looks
+  // wrong is answered Yes; otherwise No, and the password counts as refused.
+  ConsoleWindow(std::u16string& password, bool showProgress, std::u16string_view folderSeparators, bool journaled,
+                bool force)
+      : password_(password),
+        progress_(showProgress),
+        folderSeparators_(folderSeparators),
+        journaled_(journaled),
+        force_(force) {}
 
   void BeginEntry(const std::u16string& entry, std::uint64_t size);
   void EndEntry();
@@ -27,7 +34,7 @@ class ConsoleWindow : public ActionWindow {
   void Say(const std::string& line);
   // The system's reason for a failed call (0: none) of the entry being worked on.
   void NoteSystemError(int error) { systemError_ = error; }
-  // A file's journal refused the password.
+  // A file's journal, or the look of its decrypted start, refused the password.
   bool PasswordRefused() const { return passwordRefused_; }
 
   std::u16string PasswordText() override { return password_; }
@@ -45,6 +52,7 @@ class ConsoleWindow : public ActionWindow {
   void SetCaption(const std::u16string&) override {}
   void EnterBusyMode() override {}
   void CloseWindow() override {}
+  bool AskYesNo(const std::u16string& text) override;
 
  private:
   std::u16string& password_;
@@ -53,6 +61,7 @@ class ConsoleWindow : public ActionWindow {
   std::u16string entry_;
   int systemError_ = 0;
   bool journaled_;
+  bool force_;
   bool interruptNoted_ = false;
   bool passwordRefused_ = false;
 };

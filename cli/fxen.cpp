@@ -114,7 +114,8 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
 
   const bool showProgress = options.progress == ProgressMode::kAlways ||
                             (options.progress == ProgressMode::kWhenTerminal && !options.quiet && ErrorStreamIsTerminal());
-  ConsoleWindow window(password.secret.text, showProgress, platform.FolderSeparators(), journals != nullptr);
+  ConsoleWindow window(password.secret.text, showProgress, platform.FolderSeparators(), journals != nullptr,
+                       options.force);
   NotingActionPlatform notingPlatform(platform, window);
   NotingFileAccess notingFiles(files, window);
   ActionContext context{window, notingPlatform, notingFiles, journals};

@@ -122,6 +122,20 @@ std::optional<std::string> NotRestoredText(std::u16string_view shared) {
                {"state", state}});
 }
 
+// The question about a decrypted start that does not look like its type:
+//   kUnlikeTypeBefore extension kUnlikeTypeAfter path
+std::optional<std::string> UnlikeTypeText(std::u16string_view shared) {
+  const std::u16string_view before(messages::kUnlikeTypeBefore);
+  const std::u16string_view after(messages::kUnlikeTypeAfter);
+  if (!shared.starts_with(before)) return std::nullopt;
+  shared.remove_prefix(before.size());
+  const std::size_t split = shared.find(after);
+  if (split == std::u16string_view::npos) return std::nullopt;
+  return Fill(Translate("{file}: the decrypted start does not look like a {type} file; the password may be wrong"),
+              {{"file", PathText(std::u16string(shared.substr(split + after.size())))},
+               {"type", PathText(std::u16string(shared.substr(0, split)))}});
+}
+
 std::string WithReason(std::string text, int systemError) {
   if (systemError != 0) text += ": " + SystemErrorText(systemError);
   return text;
@@ -136,6 +150,7 @@ std::string PathText(const std::u16string& path) {
 
 std::string ConsoleTextOf(const std::u16string& shared, const MessageFacts& facts) {
   if (std::optional<std::string> text = NotRestoredText(shared)) return *text;
+  if (std::optional<std::string> text = UnlikeTypeText(shared)) return *text;
   const std::string file = PathText(facts.entry);
   for (const KnownText& known : kKnownTexts) {
     const std::u16string_view prefix(known.shared);

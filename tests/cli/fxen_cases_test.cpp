@@ -49,6 +49,15 @@ std::string Enc(std::string bytes, const std::u16string& password) {
   return bytes;
 }
 
+std::string Dec(std::string bytes, const std::u16string& password) {
+  PrepareKey(password);
+  ExpandKey();
+  for (std::size_t k = 0; k + kBlockSize <= bytes.size(); k += kBlockSize) {
+    Rc6DecryptBlock(RoundKeys, reinterpret_cast<std::uint8_t*>(bytes.data() + k));
+  }
+  return bytes;
+}
+
 const std::string kA = Bytes(1000, 1);  // 62 blocks and an 8-byte tail
 const std::string kB = Bytes(48, 2);
 const std::string kShort = Bytes(15, 3);
@@ -117,6 +126,15 @@ std::vector<Case> Cases() {
        {"encrypt", "--pass-env", "FXEN_PW", "a.txt.fxen"}, kEnv, "", 0,
        "^fxen: a\\.txt\\.fxen: warning: the name ends in \\.fxen already; it is encrypted once more\n$",
        {{"a.txt.fxen.fxen", Enc(encA, kPw)}}},
+      // A .pdf whose decrypted start lacks "%PDF": a wrong password, most likely.
+      {"a decrypted start unlike its type: refused with 3", {{"d.pdf.fxen", Enc(kA, u"right")}},
+       {"decrypt", "--pass-env", "FXEN_PW", "d.pdf.fxen"}, kEnv, "", 3,
+       "^fxen: d\\.pdf\\.fxen: the decrypted start does not look like a \\.pdf file; the password may be wrong; "
+       "not decrypted \\(--force decrypts it anyway\\)\n$",
+       {{"d.pdf.fxen", Enc(kA, u"right")}, {"d.pdf", {}}}},
+      {"--force decrypts it anyway", {{"d.pdf.fxen", Enc(kA, u"right")}},
+       {"decrypt", "--force", "--pass-env", "FXEN_PW", "d.pdf.fxen"}, kEnv, "", 0, "decrypting it anyway",
+       {{"d.pdf", Dec(Enc(kA, u"right"), kPw)}, {"d.pdf.fxen", {}}}},
       {"decrypt refuses a name without the suffix", {{"a.txt", kA}}, {"decrypt", "--pass-env", "FXEN_PW", "a.txt"},
        kEnv, "", 1, "a\\.txt: the name does not end in \\.fxen", {{"a.txt", kA}}},
       {"the suffix test is case-sensitive", {{"a.FXEN", kA}}, {"decrypt", "--pass-env", "FXEN_PW", "a.FXEN"}, kEnv, "",
