@@ -7,6 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   wine64 xvfb x11-utils imagemagick openssl python3 libxxhash-dev
   clang libclang-rt-14-dev
+  libcli11-dev gettext python3-pexpect dpkg-dev file age
 )
 
 missing=()
