@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 #include "build_config.h"
 #include "cli/exit_status.h"
@@ -54,8 +55,8 @@ void AddCommonOptions(CLI::App& command, Parsed& parsed) {
   noProgress->excludes(progress);
   command.add_flag("-f,--force", parsed.force,
                    Translate("decrypt even when the decrypted start does not look like the file's type"));
-  command.add_option("FILE", parsed.files, Translate("the files; put \"--\" before names that start with \"-\""))
-      ->required();
+  // Required, but checked once the words after "--" are added (see ParseCommandLine).
+  command.add_option("FILE", parsed.files, Translate("the files; put \"--\" before names that start with \"-\""));
 }
 
 Options OptionsFrom(Command commandKind, const Parsed& parsed) {
@@ -79,6 +80,14 @@ Options OptionsFrom(Command commandKind, const Parsed& parsed) {
   return options;
 }
 
+ParsedCommandLine UsageError(const std::string& what) {
+  ParsedCommandLine result;
+  result.text = "fxen: " + what + "\n" + Translate("Try 'fxen --help'.") + "\n";
+  result.textIsError = true;
+  result.exitStatus = kExitUsage;
+  return result;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -96,7 +105,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   AddCommonOptions(*decrypt, decryptArgs);
   app.footer(Translate("Exit status: 0 all done; 1 some file failed; 2 usage; 3 password refused; 130 interrupted."));
 
-  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  // Every word after the first "--" is a file. CLI11 is given only the words before it:
+  // it drops a later "--" and refuses words after one that follows a file.
+  const auto separator = std::find(arguments.begin(), arguments.end(), "--");
+  std::vector<std::string> reversed(std::make_reverse_iterator(separator), arguments.rend());
   ParsedCommandLine result;
   try {
     app.parse(reversed);
@@ -111,13 +123,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     result.text += '\n';
     return result;
   } catch (const CLI::ParseError& e) {
-    result.text = std::string("fxen: ") + e.what() + "\n" + Translate("Try 'fxen --help'.") + "\n";
-    result.textIsError = true;
-    result.exitStatus = kExitUsage;
-    return result;
+    return UsageError(e.what());
   }
-  result.options = encrypt->parsed() ? OptionsFrom(Command::kEncrypt, encryptArgs)
-                                     : OptionsFrom(Command::kDecrypt, decryptArgs);
+  Options options = encrypt->parsed() ? OptionsFrom(Command::kEncrypt, encryptArgs)
+                                       : OptionsFrom(Command::kDecrypt, decryptArgs);
+  // CLI11 reads the rest of a flag cluster such as "-q--x" as a new word ("---x") that
+  // may land among the files: a name nobody typed is refused.
+  for (const std::string& file : options.files) {
+    if (std::find(arguments.begin(), separator, file) == separator) {
+      return UsageError(Fill(Translate("not a file name given on the command line: {name}"), {{"name", file}}));
+    }
+  }
+  if (separator != arguments.end()) options.files.insert(options.files.end(), separator + 1, arguments.end());
+  // CLI11's own words for the same refusal.
+  if (options.files.empty()) return UsageError("FILE is required");
+  result.options = std::move(options);
   return result;
 }
 

@@ -32,7 +32,12 @@ TEST(CliArguments, CommandsPasswordSourcesAndRefusals) {
       {{"encrypt", "--progress", "a"}, 0, Command::kEncrypt, K::kTerminal, "", {"a"}, ProgressMode::kAlways},
       // After "--" everything is a file, dashes and all.
       {{"encrypt", "--", "-q", "--pass-env"}, 0, Command::kEncrypt, K::kTerminal, "", {"-q", "--pass-env"}},
+      {{"encrypt", "a", "--", "--", "b", "--"}, 0, Command::kEncrypt, K::kTerminal, "", {"a", "--", "b", "--"}},
+      {{"encrypt", "-q", "--", ""}, 0, Command::kEncrypt, K::kTerminal, "", {""}},
+      {{"encrypt", "--"}, 2},
+      {{"--", "encrypt", "a"}, 2},
       {{"encrypt", "-x"}, 2},
+      {{"encrypt", "-q--x", "a"}, 2},  // the cluster's rest would be read as a file "---x"
       {{"encrypt"}, 2},
       {{}, 2},
       {{"sign", "a"}, 2},
