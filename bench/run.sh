@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (native, Release) and runs them, in about a minute or two:
+# Builds the benchmarks (native, Release) and runs them, in a few minutes:
 #  - each block kernel form alone on a 1 MiB run in the cache (Google Benchmark), with
 #    its speed against the scalar form;
 #  - the side-by-side comparison on a 1 GiB file in the page cache: the whole-file
@@ -55,11 +55,12 @@ for _ in 1 2 3; do
   x64+=("$("$build"/bench/ferrox_bench --transform-only --rounds=1 "${size[@]}")")
   i686+=("$("$build32"/bench/ferrox_bench --transform-only --rounds=1 "${size[@]}")")
 done
-median() { printf '%s\n' "$@" | sed -nE 's/.*: ([0-9.]+) s per file$/\1/p' | sort -g | sed -n 2p; }
+seconds() { printf '%s\n' "$@" | sed -nE 's/.*: ([0-9.]+) s per file$/\1/p'; }
+median() { seconds "$@" | sort -g | sed -n 2p; }
 m64=$(median "${x64[@]}")
 m32=$(median "${i686[@]}")
-echo "  ${x64[0]%:*}: median $m64 s"
-echo "  ${i686[0]%:*}: median $m32 s"
+echo "  ${x64[0]%:*}: median $m64 s (passes: $(seconds "${x64[@]}" | paste -sd' '))"
+echo "  ${i686[0]%:*}: median $m32 s (passes: $(seconds "${i686[@]}" | paste -sd' '))"
 awk -v a="$m64" -v b="$m32" 'BEGIN {
   r = a / b
   printf "  i686 whole-file transform >= 0.8x the x86_64 one: %.2fx  %s\n", r, (r >= 0.8 ? "met" : "MISSED")
