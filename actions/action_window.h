@@ -12,7 +12,6 @@ class ActionWindow : public TransformHost {
  public:
   virtual std::size_t EntryCount() = 0;
   virtual std::u16string Entry(std::size_t index) = 0;
-  virtual void SetFileProgressPosition(std::uint32_t position) = 0;
   virtual void SetBatchProgressMaximum(std::uint32_t maximum) = 0;
   virtual std::uint32_t BatchProgressPosition() = 0;
   virtual void SetBatchProgressPosition(std::uint32_t position) = 0;

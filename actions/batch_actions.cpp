@@ -34,10 +34,6 @@ ActionTraits TraitsOf(Action action) {
   return {TransformDirection::kDecrypt, messages::kDecryptCaption, messages::kTooShortToDecrypt, true, true};
 }
 
-TransformDirection Opposite(TransformDirection direction) {
-  return direction == TransformDirection::kEncrypt ? TransformDirection::kDecrypt : TransformDirection::kEncrypt;
-}
-
 // The name an entry is to receive, and the message shown when it cannot receive it.
 struct NewName {
   std::u16string name;
@@ -85,7 +81,7 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
   }
 
   window.SetFileProgressPosition(0);
-  switch (TransformFileInPlace(entry, traits.direction, KeySource::kPasswordField, window, context.files)) {
+  switch (TransformFileInPlace(entry, traits.direction, window, context.files)) {
     case TransformOutcome::kDone:
       break;
     case TransformOutcome::kTooShort:  // shortened since the check above
@@ -103,11 +99,10 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
     return;
   }
   // The name was taken meanwhile, or the file system refused it. The round keys are
-  // still those the file was just transformed with, so the reverse transform restores
-  // it byte for byte without asking for the password again.
-  window.SetFileProgressPosition(0);
-  TransformFileInPlace(entry, Opposite(traits.direction), KeySource::kCurrentKeys, window, context.files);
+  // still those the file was just transformed with, so the undo restores it byte for
+  // byte without asking for the password again, and says what became of it.
   ReportRenameFailure(window, target);
+  RestoreFileInPlace(entry, traits.direction, window, context.files);
 }
 
 void RunBatch(Action action, ActionContext& context) {

@@ -1,10 +1,20 @@
 #include "app/startup_mode.h"
 
+#include <utility>
+
 #include "actions/naming.h"
 
 namespace ferrox {
+namespace {
 
-StartupPlan PlanStartup(const StartupArguments& arguments) {
+std::u16string FullPath(const std::u16string& path, const FullPathFunction& fullPath) {
+  if (path.empty() || !fullPath) return path;
+  return fullPath(path);
+}
+
+}  // namespace
+
+StartupPlan PlanStartup(const StartupArguments& arguments, const FullPathFunction& fullPath) {
   StartupPlan plan;
   const std::u16string& first = arguments.first;
   if (first == kSwitchRemove) {
@@ -13,18 +23,19 @@ StartupPlan PlanStartup(const StartupArguments& arguments) {
     plan.mode = StartupMode::kInstall;
   } else if (first == kSwitchCrypt) {
     // "/c" makes no suffix test; an absent path gives one empty entry.
-    plan.entry = arguments.second;
+    plan.entry = FullPath(arguments.second, fullPath);
     ApplyCryptSwitch(plan.states);
   } else if (first == kSwitchDecrypt) {
-    if (CarriesEncryptedSuffix(arguments.second)) {
-      plan.entry = arguments.second;
+    std::u16string path = FullPath(arguments.second, fullPath);
+    if (CarriesEncryptedSuffix(path)) {
+      plan.entry = std::move(path);
       ApplyDecryptSwitch(plan.states);
     } else {
       plan.mode = StartupMode::kStopSilently;
     }
   } else if (!first.empty()) {
-    plan.entry = first;
-    ApplyBarePath(plan.states, first);
+    plan.entry = FullPath(first, fullPath);
+    ApplyBarePath(plan.states, *plan.entry);
   }
   // Otherwise (arguments that split into nothing usable) the window opens empty.
   return plan;

@@ -2,6 +2,7 @@
 // What the window's creation does with the command line: install or remove the shell
 // integration and stop, stop without a word, or open with one path in the list and the
 // buttons set for it.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,12 @@ struct StartupPlan {
   bool operator==(const StartupPlan&) const = default;
 };
 
-StartupPlan PlanStartup(const StartupArguments& arguments);
+// The full path that a path from the command line names for this process (against its
+// current folder); the text itself when none can be made.
+using FullPathFunction = std::function<std::u16string(const std::u16string&)>;
+
+// The path to list is first made full with `fullPath` (when given; an empty path stays
+// empty), so that the suffix test and the list see the file that the caller named.
+StartupPlan PlanStartup(const StartupArguments& arguments, const FullPathFunction& fullPath = {});
 
 }  // namespace ferrox

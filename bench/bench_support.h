@@ -16,6 +16,7 @@ class IdleHost : public TransformHost {
  public:
   std::u16string PasswordText() override { return u"пароль для замера"; }
   void SetFileProgressMaximum(std::uint32_t) override {}
+  void SetFileProgressPosition(std::uint32_t) override {}
   void StepFileProgress(std::uint32_t) override {}
   void ShowMessage(const std::u16string&) override { ++messages; }
   void ProcessPendingMessages() override {}

@@ -54,7 +54,7 @@ double TimeFileTransform(const std::filesystem::path& file) {
   posix::PosixFileAccess files;
   const Clock::time_point start = Clock::now();
   const TransformOutcome outcome =
-      TransformFileInPlace(name, TransformDirection::kEncrypt, KeySource::kPasswordField, host, files);
+      TransformFileInPlace(name, TransformDirection::kEncrypt, host, files);
   const double seconds = SecondsSince(start);
   if (outcome != TransformOutcome::kDone || host.messages != 0) throw std::runtime_error("the transform failed");
   return seconds;

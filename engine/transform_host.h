@@ -13,6 +13,7 @@ class TransformHost {
   // the returned string when done with it.
   virtual std::u16string PasswordText() = 0;
   virtual void SetFileProgressMaximum(std::uint32_t maximum) = 0;
+  virtual void SetFileProgressPosition(std::uint32_t position) = 0;
   // Raises the per-file bar's position by `steps`.
   virtual void StepFileProgress(std::uint32_t steps) = 0;
   // Shows the text in the simple modal message box; returns when the user closed it.

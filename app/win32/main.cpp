@@ -15,6 +15,7 @@
 #include "build_config.h"
 #include "engine/key_state.h"
 #include "platform/win32/application.h"
+#include "platform/win32/full_path_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "ui/win32/Unit1.h"
@@ -57,12 +58,14 @@ std::u16string CommandLineText() {
 }
 
 int Run(HINSTANCE instance, int showCommand) {
-  const StartupArguments arguments = TakeStartupArguments(SplitArguments(CommandLineText()));
+  // A relative path names a file in this process's current folder, not in that of a
+  // running instance: it is made full before it is listed or handed over.
+  const StartupPlan plan = PlanStartup(TakeStartupArguments(SplitArguments(CommandLineText())), &FullPathName);
 
   // A later instance gives the path it would list to the running window and ends; one
   // that would install, remove or stop runs its own mode.
   if (AnotherInstanceRuns()) {
-    if (const auto path = HandOffPath(PlanStartup(arguments)); path && HandOverToRunningInstance(*path)) return 0;
+    if (const auto path = HandOffPath(plan); path && HandOverToRunningInstance(*path)) return 0;
   }
 
   const ComApartment com;
@@ -72,7 +75,7 @@ int Run(HINSTANCE instance, int showCommand) {
   TrySetStyle(kAmakritsStyleName, true);
   SetApplicationTitle(std::u16string(kApplicationTitlePrefix) + FERROX_MAKER_ADDRESS);
 
-  StartupHooks hooks(arguments, ProgramPath());
+  StartupHooks hooks(plan, ProgramPath());
   TFormFerrox form(instance, &hooks);
   // FormCreate runs inside and may end the program there.
   if (!form.Create()) {

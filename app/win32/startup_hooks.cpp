@@ -8,7 +8,6 @@
 
 #include "app/handoff_record.h"
 #include "app/shell_registration.h"
-#include "app/startup_mode.h"
 #include "app/startup_texts.h"
 #include "build_config.h"
 #include "engine/key_state.h"
@@ -24,12 +23,12 @@ void StopProgram() {
   std::exit(0);
 }
 
-StartupHooks::StartupHooks(StartupArguments arguments, std::u16string programPath)
-    : arguments_(std::move(arguments)), programPath_(std::move(programPath)) {}
+StartupHooks::StartupHooks(StartupPlan plan, std::u16string programPath)
+    : plan_(std::move(plan)), programPath_(std::move(programPath)) {}
 
 void StartupHooks::FormCreate(TFormFerrox& form) {
   ::DragAcceptFiles(form.Handle(), TRUE);
-  const StartupPlan plan = PlanStartup(arguments_);
+  const StartupPlan& plan = plan_;
   switch (plan.mode) {
     case StartupMode::kRemove: {
       RegistryWin32 registry;

@@ -1,18 +1,18 @@
 #pragma once
-// What start-up does inside the main window: FormCreate reads the command line (install,
-// remove, stop, or list one path and set the buttons), and CopyData takes a path handed
-// over by a later instance.
+// What start-up does inside the main window: FormCreate carries out the plan made from
+// the command line (install, remove, stop, or list one path and set the buttons), and
+// CopyData takes a path handed over by a later instance.
 #include <cstddef>
 #include <string>
 
-#include "app/command_line.h"
+#include "app/startup_mode.h"
 #include "ui/win32/form_hooks.h"
 
 namespace ferrox::win32 {
 
 class StartupHooks final : public FormHooks {
  public:
-  StartupHooks(StartupArguments arguments, std::u16string programPath);
+  StartupHooks(StartupPlan plan, std::u16string programPath);
 
   void FormCreate(TFormFerrox& form) override;
   // Appends the path only while the window has opened and no action has started;
@@ -20,7 +20,7 @@ class StartupHooks final : public FormHooks {
   bool CopyData(TFormFerrox& form, const void* data, std::size_t size) override;
 
  private:
-  StartupArguments arguments_;
+  StartupPlan plan_;
   std::u16string programPath_;
   // Set once FormCreate has decided that the window opens: before that the window may
   // yet stop, and a path taken then would be lost.

@@ -62,8 +62,17 @@ std::optional<std::uint64_t> Win32ActionPlatform::ProbeSize(const std::u16string
 }
 
 void Win32ActionPlatform::ShellOpen(const std::u16string& path) {
+  SHELLEXECUTEINFOW request{};
+  request.cbSize = sizeof(request);
+  // The program ends soon after the last file: without this the shell may still be
+  // handing the file over (DDE, delegate-execute handlers) when the process is gone,
+  // and the launch is lost. The caller has initialised COM on this thread.
+  request.fMask = SEE_MASK_NOASYNC;
+  request.lpVerb = L"open";
+  request.lpFile = Wide(path);
+  request.nShow = SW_SHOWNORMAL;
   // Whether an application took the file is not the action's concern.
-  ::ShellExecuteW(nullptr, L"open", Wide(path), nullptr, nullptr, SW_SHOWNORMAL);
+  ::ShellExecuteExW(&request);
 }
 
 }  // namespace ferrox::win32

@@ -131,7 +131,7 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path)
 
 bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-FerroxProcess::FerroxProcess(const std::wstring& arguments, const std::wstring& exe) {
+FerroxProcess::FerroxProcess(const std::wstring& arguments, const std::wstring& exe, const std::wstring& currentFolder) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
@@ -143,8 +143,8 @@ FerroxProcess::FerroxProcess(const std::wstring& arguments, const std::wstring& 
   DWORD error = 0;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt != 0) ::Sleep(200);
-    started = ::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &info);
+    started = ::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info);
     error = started ? 0 : ::GetLastError();
     if (!started && error != ERROR_INTERNAL_ERROR) break;
   }

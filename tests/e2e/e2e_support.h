@@ -49,8 +49,10 @@ struct ButtonStates {
 // One started ferrox.exe; ended by force if a test leaves it running.
 class FerroxProcess {
  public:
-  // Starts `exe` with the command line `"exe" arguments`.
-  explicit FerroxProcess(const std::wstring& arguments, const std::wstring& exe = FerroxExe());
+  // Starts `exe` with the command line `"exe" arguments`, in `currentFolder` (when
+  // empty, in this process's current folder).
+  explicit FerroxProcess(const std::wstring& arguments, const std::wstring& exe = FerroxExe(),
+                         const std::wstring& currentFolder = L"");
   ~FerroxProcess();
   FerroxProcess(FerroxProcess&& other) noexcept;
   FerroxProcess(const FerroxProcess&) = delete;

@@ -17,19 +17,39 @@ void CloseAndExpectExit(FerroxProcess& ferrox, HWND window) {
 }
 
 TEST(HandOff, LaterInstancesJoinTheFirstWindowsListAndLeaveItsButtons) {
-  FerroxProcess first(L"/c C:\\first.txt");
+  // The first instance runs in one folder and the later ones start in another: a
+  // relative path names a file in the folder of the instance that was given it.
+  TempFolder folder;
+  const std::wstring firstFolder = folder / L"first";
+  const std::wstring laterFolder = folder / L"later";
+  ASSERT_TRUE(::CreateDirectoryW(firstFolder.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(laterFolder.c_str(), nullptr));
+  FerroxProcess first(L"/c C:\\first.txt", FerroxExe(), firstFolder);
   HWND window = first.WaitForMainWindow();
   ASSERT_NE(window, nullptr);
   const ButtonStates buttons = Buttons(window);
 
-  for (const std::wstring arguments : {L"/c \"C:\\My Files\\second.txt\"", L"/d C:\\third.txt.fxen", L"C:\\fourth.fxen"}) {
-    FerroxProcess later(arguments);
-    const FerroxProcess::Ending ending = later.WatchUntilExit();
-    EXPECT_EQ(ending.exitCode, 0u) << testing::PrintToString(arguments);
+  struct Later {
+    std::wstring arguments;
+    std::wstring listed;
+  };
+  const Later laterInstances[] = {
+      {L"/c \"C:\\My Files\\second.txt\"", L"C:\\My Files\\second.txt"},
+      {L"/d C:\\third.txt.fxen", L"C:\\third.txt.fxen"},
+      {L"C:\\fourth.fxen", L"C:\\fourth.fxen"},
+      {L"/c notes.txt", laterFolder + L"\\notes.txt"},
+      {L"/d \"sub dir\\a.txt.fxen\"", laterFolder + L"\\sub dir\\a.txt.fxen"},
+      {L"..\\first\\b.txt", firstFolder + L"\\b.txt"},
+  };
+  std::vector<std::wstring> listed = {L"C:\\first.txt"};
+  for (const Later& later : laterInstances) {
+    FerroxProcess instance(later.arguments, FerroxExe(), laterFolder);
+    const FerroxProcess::Ending ending = instance.WatchUntilExit();
+    EXPECT_EQ(ending.exitCode, 0u) << testing::PrintToString(later.arguments);
     EXPECT_FALSE(ending.windowShown);
+    listed.push_back(later.listed);
   }
-  EXPECT_EQ(ListEntries(window), (std::vector<std::wstring>{L"C:\\first.txt", L"C:\\My Files\\second.txt",
-                                                             L"C:\\third.txt.fxen", L"C:\\fourth.fxen"}));
+  EXPECT_EQ(ListEntries(window), listed);
   EXPECT_EQ(Buttons(window), buttons);
   CloseAndExpectExit(first, window);
 }

@@ -7,12 +7,17 @@
 namespace ferrox::test {
 namespace {
 
+// The lowest of `blocks` that the transfer touches.
+std::optional<std::uint64_t> FirstTouched(const std::set<std::uint64_t>& blocks, std::uint64_t offset,
+                                          std::size_t length) {
+  if (length == 0) return std::nullopt;
+  const auto it = blocks.lower_bound(offset / kFakeBlockSize);
+  if (it == blocks.end() || *it > (offset + length - 1) / kFakeBlockSize) return std::nullopt;
+  return *it;
+}
+
 bool TouchesAny(const std::set<std::uint64_t>& blocks, std::uint64_t offset, std::size_t length) {
-  if (length == 0) return false;
-  const std::uint64_t first = offset / kFakeBlockSize;
-  const std::uint64_t last = (offset + length - 1) / kFakeBlockSize;
-  const auto it = blocks.lower_bound(first);
-  return it != blocks.end() && *it <= last;
+  return FirstTouched(blocks, offset, length).has_value();
 }
 
 }  // namespace
@@ -35,6 +40,7 @@ class FakeFileAccess::Handle : public OpenedFile {
   std::optional<std::size_t> ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
     FakeFile& file = access_.File(path_);
     const bool failed = closed_ || TouchesAny(file.badReadBlocks, offset, length) ||
+                        (file.hadFailure && TouchesAny(file.laterBadReadBlocks, offset, length)) ||
                         (length > kFakeBlockSize && file.failingRunReadOffsets.count(offset) != 0);
     Log(FileCall::Kind::kRead, offset, length, !failed);
     if (failed) return std::nullopt;
@@ -48,9 +54,13 @@ class FakeFileAccess::Handle : public OpenedFile {
     FakeFile& file = access_.File(path_);
     std::size_t stored = length;
     bool ok = !closed_;
-    if (TouchesAny(file.badWriteBlocks, offset, length)) {
-      const std::uint64_t firstBad = *file.badWriteBlocks.lower_bound(offset / kFakeBlockSize);
-      stored = static_cast<std::size_t>(std::max<std::uint64_t>(firstBad * kFakeBlockSize, offset) - offset);
+    std::optional<std::uint64_t> firstBad = FirstTouched(file.badWriteBlocks, offset, length);
+    if (file.hadFailure) {
+      const std::optional<std::uint64_t> later = FirstTouched(file.laterBadWriteBlocks, offset, length);
+      if (later && (!firstBad || *later < *firstBad)) firstBad = later;
+    }
+    if (firstBad) {
+      stored = static_cast<std::size_t>(std::max<std::uint64_t>(*firstBad * kFakeBlockSize, offset) - offset);
       ok = false;
     } else if (length > kFakeBlockSize && file.failingRunWriteOffsets.count(offset) != 0) {
       stored = length / 2;
@@ -75,6 +85,7 @@ class FakeFileAccess::Handle : public OpenedFile {
  private:
   void Log(FileCall::Kind kind, std::uint64_t offset, std::size_t length, bool ok) {
     access_.calls_.push_back(FileCall{kind, path_, offset, length, ok});
+    if (!ok) access_.File(path_).hadFailure = true;
   }
 
   FakeFileAccess& access_;

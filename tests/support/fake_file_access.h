@@ -36,6 +36,11 @@ struct FakeFile {
   // failed write stores the first half of its bytes first.
   std::set<std::uint64_t> failingRunReadOffsets;
   std::set<std::uint64_t> failingRunWriteOffsets;
+  // Blocks that join badReadBlocks and badWriteBlocks once a call on this file has
+  // failed: a disk that gets worse, where the undo of a failed transform fails too.
+  std::set<std::uint64_t> laterBadReadBlocks;
+  std::set<std::uint64_t> laterBadWriteBlocks;
+  bool hadFailure = false;  // set by the first failed call
 };
 
 struct FileCall {

@@ -5,6 +5,7 @@
 namespace ferrox::test {
 
 HostEvent MaximumSet(std::uint64_t maximum) { return {HostEvent::Kind::kMaximumSet, maximum, {}}; }
+HostEvent PositionSet(std::uint64_t position) { return {HostEvent::Kind::kPositionSet, position, {}}; }
 HostEvent Step(std::uint64_t steps) { return {HostEvent::Kind::kStep, steps, {}}; }
 HostEvent Message(std::u16string text) { return {HostEvent::Kind::kMessage, 0, std::move(text)}; }
 HostEvent PasswordRead() { return {HostEvent::Kind::kPasswordRead, 0, {}}; }
@@ -42,6 +43,8 @@ std::ostream& operator<<(std::ostream& out, const HostEvent& event) {
       return out << "PasswordRead";
     case HostEvent::Kind::kMaximumSet:
       return out << "MaximumSet(" << event.value << ")";
+    case HostEvent::Kind::kPositionSet:
+      return out << "PositionSet(" << event.value << ")";
     case HostEvent::Kind::kStep:
       return out << "Step(" << event.value << ")";
     case HostEvent::Kind::kMessage:
@@ -59,6 +62,10 @@ std::u16string RecordingTransformHost::PasswordText() {
 }
 
 void RecordingTransformHost::SetFileProgressMaximum(std::uint32_t maximum) { events.push_back(MaximumSet(maximum)); }
+
+void RecordingTransformHost::SetFileProgressPosition(std::uint32_t position) {
+  events.push_back(PositionSet(position));
+}
 
 void RecordingTransformHost::StepFileProgress(std::uint32_t steps) { events.push_back(Step(steps)); }
 
@@ -83,8 +90,10 @@ std::size_t RecordingTransformHost::Count(HostEvent::Kind kind) const {
 
 std::uint64_t RecordingTransformHost::Position() const {
   std::uint64_t position = 0;
-  for (const HostEvent& event : events)
+  for (const HostEvent& event : events) {
+    if (event.kind == HostEvent::Kind::kPositionSet) position = event.value;
     if (event.kind == HostEvent::Kind::kStep) position += event.value;
+  }
   return position;
 }
 

@@ -14,15 +14,16 @@
 namespace ferrox::test {
 
 struct HostEvent {
-  enum class Kind { kPasswordRead, kMaximumSet, kStep, kMessage, kMessagesProcessed };
+  enum class Kind { kPasswordRead, kMaximumSet, kPositionSet, kStep, kMessage, kMessagesProcessed };
   Kind kind;
-  std::uint64_t value = 0;  // the maximum or the step
+  std::uint64_t value = 0;  // the maximum, the position or the step
   std::u16string text;      // the message
 
   friend bool operator==(const HostEvent&, const HostEvent&) = default;
 };
 
 HostEvent MaximumSet(std::uint64_t maximum);
+HostEvent PositionSet(std::uint64_t position);
 HostEvent Step(std::uint64_t steps);
 HostEvent Message(std::u16string text);
 HostEvent PasswordRead();
@@ -36,6 +37,7 @@ class RecordingTransformHost : public TransformHost {
 
   std::u16string PasswordText() override;
   void SetFileProgressMaximum(std::uint32_t maximum) override;
+  void SetFileProgressPosition(std::uint32_t position) override;
   void StepFileProgress(std::uint32_t steps) override;
   void ShowMessage(const std::u16string& text) override;
   void ProcessPendingMessages() override;
@@ -49,7 +51,8 @@ class RecordingTransformHost : public TransformHost {
 
   std::vector<std::u16string> Messages() const;
   std::size_t Count(HostEvent::Kind kind) const;
-  // The bar's position as the sum of all steps since the host was made (or cleared).
+  // The bar's position: the last position set plus the steps since (from 0 when the
+  // host was made or cleared).
   std::uint64_t Position() const;
   // The last maximum set, if any.
   std::optional<std::uint64_t> Maximum() const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "actions/action_messages.h"
+#include "engine/file_transform.h"
 #include "engine/key_state.h"
 #include "engine/messages.h"
 #include "tests/support/fake_action_platform.h"
@@ -301,6 +303,7 @@ TEST(BatchActions, EveryEntryFailingStillClosesTheWindowOnce) {
                                          messages::kTooShortToEncrypt + std::u16string(u"C:\\short.txt"),
                                          messages::kEncryptedRenameFailed,
                                          messages::kEncryptWriteFailed + std::u16string(u"32"),
+                                         messages::kLeftAsItWas + std::u16string(u"C:\\bad.txt"),
                                      }));
   EXPECT_EQ(test::CountOf(bench.window.log, Kind::kBatchPosition), 0u);
   EXPECT_EQ(test::CountOf(bench.window.log, Kind::kMove), 0u);
@@ -308,27 +311,109 @@ TEST(BatchActions, EveryEntryFailingStillClosesTheWindowOnce) {
   EXPECT_EQ(bench.window.log.back(), ActionEvent::Close());
 }
 
+// Blocks [first, end) of `bytes` transformed under kPassword.
+Bytes TransformBlocks(Bytes bytes, TransformDirection direction, std::size_t first, std::size_t end) {
+  PrepareKey(kPassword);
+  ExpandKey();
+  for (std::size_t block = first; block < end; ++block) {
+    direction == TransformDirection::kEncrypt ? EncryptBlock(bytes.data() + 16 * block)
+                                              : DecryptBlock(bytes.data() + 16 * block);
+  }
+  return bytes;
+}
+
+const char16_t* DirectionWord(TransformDirection direction, bool whole) {
+  if (direction == TransformDirection::kEncrypt) return whole ? messages::kEncryptedWhole : messages::kEncryptedFrom;
+  return whole ? messages::kDecryptedWhole : messages::kDecryptedFrom;
+}
+
+// A file that cannot be read, written or closed keeps its name and its bytes, and the
+// user gets the failure and what became of the file; the batch bar does not move.
+TEST(BatchActions, AFileThatFailsKeepsItsNameAndItsBytes) {
+  enum class Fault { kReadFirstBlock, kWriteLastBlock, kClose, kCloseAndUndoFails };
+  struct FaultCase {
+    const ActionUnderTest& action;
+    Fault fault;
+    std::vector<std::u16string> messages;
+  };
+  const std::u16string plainName = u"C:\\a.txt";
+  const std::u16string encryptedName = u"C:\\a.txt.fxen";
+  const FaultCase cases[] = {
+      {kEncrypt, Fault::kReadFirstBlock,
+       {messages::kEncryptReadFailed + std::u16string(u"16"), messages::kLeftAsItWas + plainName}},
+      {kDecrypt, Fault::kWriteLastBlock,
+       {messages::kDecryptWriteFailed + std::u16string(u"112"), messages::kLeftAsItWas + encryptedName}},
+      {kOpen, Fault::kClose, {messages::kCloseFailed + std::u16string(u"112"), messages::kLeftAsItWas + encryptedName}},
+      {kEncrypt, Fault::kCloseAndUndoFails,
+       {messages::kCloseFailed + std::u16string(u"112"),
+        messages::kNotRestored + plainName + messages::kEncryptedFrom + u"16" + messages::kRangeTo + u"32" +
+            messages::kRestAsItWas + messages::kKeepFileAndPassword}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(std::string(c.action.name) + " " + std::to_string(static_cast<int>(c.fault)));
+    Bench bench;
+    const std::u16string entry = &c.action == &kEncrypt ? plainName : encryptedName;
+    const Bytes original = Sample(16 * 7 + 3, 5);
+    test::FakeFile& file = bench.files.Add(entry, original);
+    switch (c.fault) {
+      case Fault::kReadFirstBlock:
+        file.badReadBlocks = {0};
+        break;
+      case Fault::kWriteLastBlock:
+        file.badWriteBlocks = {6};
+        break;
+      case Fault::kClose:
+        file.failClose = true;
+        break;
+      case Fault::kCloseAndUndoFails:
+        file.failClose = true;
+        file.laterBadWriteBlocks = {1};
+        break;
+    }
+    bench.window.entries = {entry};
+
+    bench.Run(c.action);
+
+    const TransformDirection direction = &c.action == &kEncrypt ? TransformDirection::kEncrypt
+                                                                : TransformDirection::kDecrypt;
+    const bool undoFails = c.fault == Fault::kCloseAndUndoFails;
+    EXPECT_EQ(bench.platform.Bytes(entry), undoFails ? TransformBlocks(original, direction, 1, 2) : original);
+    EXPECT_EQ(bench.window.Messages(), c.messages);
+    EXPECT_TRUE(bench.platform.HasFile(entry));
+    EXPECT_EQ(test::CountOf(bench.window.log, Kind::kMove), 0u);
+    EXPECT_EQ(test::CountOf(bench.window.log, Kind::kBatchPosition), 0u);
+    EXPECT_EQ(test::CountOf(bench.window.log, Kind::kShellOpen), 0u);
+  }
+}
+
 // The rename fails after the transform: the file is transformed back under the keys it
-// was just transformed with, whatever the password field holds by then.
-TEST(BatchActions, LateRenameFailureRestoresTheFileByteForByte) {
+// was just transformed with, whatever the password field holds by then, and the user
+// learns what became of it.
+TEST(BatchActions, LateRenameFailureUndoesTheTransformAndSaysWhatBecameOfTheFile) {
+  enum class Undo { kRestores, kCannotReopen, kMeetsAnUnreadableBlock };
   struct LateCase {
     const ActionUnderTest& action;
     std::u16string entry;
     std::u16string target;
     bool takenMeanwhile;  // else the file system refuses the name
     std::u16string message;
+    Undo undo;
   };
   const LateCase cases[] = {
-      {kEncrypt, u"C:\\a.txt", u"C:\\a.txt.fxen", true, messages::kEncryptedRenameFailed},
-      {kEncrypt, u"C:\\a.txt", u"C:\\a.txt.fxen", false, messages::kEncryptedRenameFailed},
-      {kDecrypt, u"C:\\a.txt.fxen", u"C:\\a.txt", true, messages::kDecryptedRenameFailed},
-      {kOpen, u"C:\\a.txt.fxen", u"C:\\a.txt", false, messages::kDecryptedRenameFailed},
+      {kEncrypt, u"C:\\a.txt", u"C:\\a.txt.fxen", true, messages::kEncryptedRenameFailed, Undo::kRestores},
+      {kEncrypt, u"C:\\a.txt", u"C:\\a.txt.fxen", false, messages::kEncryptedRenameFailed, Undo::kCannotReopen},
+      {kDecrypt, u"C:\\a.txt.fxen", u"C:\\a.txt", true, messages::kDecryptedRenameFailed, Undo::kRestores},
+      {kDecrypt, u"C:\\a.txt.fxen", u"C:\\a.txt", true, messages::kDecryptedRenameFailed,
+       Undo::kMeetsAnUnreadableBlock},
+      {kOpen, u"C:\\a.txt.fxen", u"C:\\a.txt", false, messages::kDecryptedRenameFailed, Undo::kRestores},
+      {kOpen, u"C:\\a.txt.fxen", u"C:\\a.txt", false, messages::kDecryptedRenameFailed, Undo::kCannotReopen},
   };
   for (const LateCase& c : cases) {
-    SCOPED_TRACE(std::string(c.action.name) + (c.takenMeanwhile ? ", taken meanwhile" : ", refused"));
+    SCOPED_TRACE(std::string(c.action.name) + (c.takenMeanwhile ? ", taken meanwhile " : ", refused ") +
+                 std::to_string(static_cast<int>(c.undo)));
     Bench bench;
     const Bytes original = Sample(16 * 70 + 9, 3);
-    bench.files.Add(c.entry, original);
+    test::FakeFile& file = bench.files.Add(c.entry, original);
     if (c.takenMeanwhile) {
       bench.files.onOpen = [&, done = false]() mutable {
         if (!std::exchange(done, true)) bench.files.Add(c.target, Sample(100, 77));
@@ -336,23 +421,50 @@ TEST(BatchActions, LateRenameFailureRestoresTheFileByteForByte) {
     } else {
       bench.platform.refusedTargets.insert(c.target);
     }
-    bench.window.onProcessPendingMessages = [&] { bench.window.password = u"другой"; };
+    bench.window.onProcessPendingMessages = [&] {
+      bench.window.password = u"другой";
+      // The file goes bad once the rename has failed.
+      if (test::CountOf(bench.window.log, Kind::kMove) == 0) return;
+      if (c.undo == Undo::kCannotReopen) file.failOpen = true;
+      if (c.undo == Undo::kMeetsAnUnreadableBlock) file.badReadBlocks = {5};
+    };
     bench.window.entries = {c.entry};
 
     bench.Run(c.action);
 
-    EXPECT_EQ(bench.platform.Bytes(c.entry), original);
+    const TransformDirection direction = &c.action == &kEncrypt ? TransformDirection::kEncrypt
+                                                                : TransformDirection::kDecrypt;
+    std::u16string outcome = messages::kLeftAsItWas + c.entry;
+    Bytes expected = original;
+    if (c.undo == Undo::kCannotReopen) {
+      outcome = messages::kNotRestored + c.entry + DirectionWord(direction, true) + messages::kKeepFileAndPassword;
+      expected = TransformBlocks(original, direction, 0, 70);
+    } else if (c.undo == Undo::kMeetsAnUnreadableBlock) {
+      outcome = messages::kNotRestored + c.entry + DirectionWord(direction, false) + u"80" + messages::kRangeTo +
+                u"96" + messages::kRestAsItWas + messages::kKeepFileAndPassword;
+      expected = TransformBlocks(original, direction, 5, 6);
+    }
+    EXPECT_EQ(bench.platform.Bytes(c.entry), expected);
     if (c.takenMeanwhile) {
       EXPECT_EQ(bench.platform.Bytes(c.target), Sample(100, 77));
+    } else {
+      EXPECT_FALSE(bench.platform.HasFile(c.target));
     }
     EXPECT_EQ(test::CountOf(bench.window.log, Kind::kPasswordRead), 1u);
-    EXPECT_EQ(bench.Log({Kind::kFilePosition, Kind::kMove, Kind::kMessage, Kind::kBatchPosition, Kind::kShellOpen,
-                         Kind::kClose}),
-              (ActionLog{ActionEvent::FilePosition(0), ActionEvent::Move(c.entry, c.target, false),
-                         ActionEvent::FilePosition(0), ActionEvent::Message(c.message), ActionEvent::Close()}));
+    // The rename message between its two rounds of message processing, then the undo
+    // with the per-file bar from 0 again, then what became of the file.
     const ActionLog& log = bench.window.log;
-    EXPECT_EQ(ActionLog(log.end() - 4, log.end()), (ActionLog{ActionEvent::Processed(), ActionEvent::Message(c.message),
-                                                              ActionEvent::Processed(), ActionEvent::Close()}));
+    const auto move = std::find(log.begin(), log.end(), ActionEvent::Move(c.entry, c.target, false));
+    ASSERT_NE(move, log.end());
+    ASSERT_GE(log.end() - move, 5);
+    EXPECT_EQ(ActionLog(move + 1, move + 4),
+              (ActionLog{ActionEvent::Processed(), ActionEvent::Message(c.message), ActionEvent::Processed()}));
+    const ActionLog after = test::Only(ActionLog(move + 4, log.end()),
+                                       {Kind::kFilePosition, Kind::kMessage, Kind::kBatchPosition, Kind::kShellOpen,
+                                        Kind::kClose});
+    ActionLog expectedAfter = {ActionEvent::Message(outcome), ActionEvent::Close()};
+    if (c.undo != Undo::kCannotReopen) expectedAfter.insert(expectedAfter.begin(), ActionEvent::FilePosition(0));
+    EXPECT_EQ(after, expectedAfter);
   }
 }
 

@@ -176,8 +176,7 @@ TEST_F(PosixFileAccessTest, FileOver4GiBIsTransformedPastEveryThirtyTwoBitBounda
   }
 
   test::RecordingTransformHost host(u"большой");
-  ASSERT_EQ(TransformFileInPlace(PathOf(path), TransformDirection::kEncrypt, KeySource::kPasswordField, host,
-                                 files_),
+  ASSERT_EQ(TransformFileInPlace(PathOf(path), TransformDirection::kEncrypt, host, files_),
             TransformOutcome::kDone);
   EXPECT_TRUE(host.Messages().empty());
   EXPECT_EQ(host.Maximum(), kSize / 16);

@@ -85,6 +85,10 @@ class SameThreadHost : public RecordingTransformHost {
     Check();
     RecordingTransformHost::SetFileProgressMaximum(maximum);
   }
+  void SetFileProgressPosition(std::uint32_t position) override {
+    Check();
+    RecordingTransformHost::SetFileProgressPosition(position);
+  }
   void StepFileProgress(std::uint32_t steps) override {
     Check();
     RecordingTransformHost::StepFileProgress(steps);
@@ -160,8 +164,8 @@ class FileTransformTest : public ::testing::Test {
   FakeFile& AddFile(std::vector<std::uint8_t> bytes) { return files.Add(kPath, std::move(bytes)); }
   const std::vector<std::uint8_t>& Bytes() { return files.File(kPath).bytes; }
 
-  TransformOutcome Run(TransformDirection direction, KeySource source = KeySource::kPasswordField) {
-    return TransformFileInPlace(kPath, direction, source, host, checkedFiles);
+  TransformOutcome Run(TransformDirection direction, CipherThreads threads = CipherThreads::kAsAvailable) {
+    return TransformFileInPlace(kPath, direction, host, checkedFiles, threads);
   }
 
   FakeFileAccess files;

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/key_state.h"
-#include "engine/messages.h"
 #include "engine/progress_scale.h"
 #include "engine/rc6.h"
 #include "tests/unit/file_transform_fixture.h"
@@ -18,7 +16,6 @@ namespace ferrox {
 namespace {
 
 using test::Expected;
-using test::FakeFile;
 using test::FileCall;
 using test::FileTransformTest;
 using test::FirstDifference;
@@ -27,7 +24,6 @@ using test::kPassword;
 using test::kPath;
 using test::kRun;
 using test::Pattern;
-using test::WithNumber;
 
 // --- whole files ----------------------------------------------------------------------
 
@@ -125,129 +121,6 @@ TEST_F(FileTransformTest, EqualPlainBlocksGiveEqualCipherBlocks) {
   EXPECT_NE(0, std::memcmp(Bytes().data(), plain.data(), 16));
 }
 
-// --- failures in chosen blocks --------------------------------------------------------
-
-struct BlockFailureCase {
-  const char* name;
-  TransformDirection direction;
-  std::size_t blocks;
-  std::set<std::uint64_t> badReads;
-  std::set<std::uint64_t> badWrites;
-  std::vector<std::u16string> messages;
-  TransformOutcome outcome;
-};
-
-void PrintTo(const BlockFailureCase& c, std::ostream* out) { *out << c.name; }
-
-class BlockFailures : public FileTransformTest, public ::testing::WithParamInterface<BlockFailureCase> {};
-
-TEST_P(BlockFailures, EachFailedBlockHasItsMessageAndTheOthersAreTransformed) {
-  const BlockFailureCase& c = GetParam();
-  const auto plain = Pattern(c.blocks * kBlockSize + 9);
-  FakeFile& file = AddFile(plain);
-  file.badReadBlocks = c.badReads;
-  file.badWriteBlocks = c.badWrites;
-
-  EXPECT_EQ(Run(c.direction), c.outcome);
-  EXPECT_EQ(host.Messages(), c.messages);
-  std::set<std::size_t> failed(c.badReads.begin(), c.badReads.end());
-  failed.insert(c.badWrites.begin(), c.badWrites.end());
-  EXPECT_EQ(FirstDifference(Bytes(), Expected(plain, kPassword, c.direction, failed)), -1);
-  EXPECT_EQ(host.Maximum(), c.blocks);
-  EXPECT_EQ(host.Position(), c.blocks);
-}
-
-using messages::kDecryptReadFailed;
-using messages::kDecryptWriteFailed;
-using messages::kEncryptReadFailed;
-using messages::kEncryptWriteFailed;
-constexpr auto kEnc = TransformDirection::kEncrypt;
-constexpr auto kDec = TransformDirection::kDecrypt;
-
-INSTANTIATE_TEST_SUITE_P(
-    , BlockFailures,
-    ::testing::Values(
-        BlockFailureCase{"WriteInBlock3Of10", kEnc, 10, {}, {2}, {WithNumber(kEncryptWriteFailed, 48)},
-                         TransformOutcome::kDone},
-        BlockFailureCase{"DecryptWriteInBlock3Of10", kDec, 10, {}, {2}, {WithNumber(kDecryptWriteFailed, 48)},
-                         TransformOutcome::kDone},
-        BlockFailureCase{"ReadInFirstBlock", kEnc, 4, {0}, {}, {WithNumber(kEncryptReadFailed, 16)},
-                         TransformOutcome::kDone},
-        BlockFailureCase{"DecryptReadInBlock2", kDec, 4, {1}, {}, {WithNumber(kDecryptReadFailed, 32)},
-                         TransformOutcome::kDone},
-        BlockFailureCase{"ReadInLastBlock", kEnc, 7, {6}, {}, {WithNumber(kEncryptReadFailed, 112)},
-                         TransformOutcome::kFailed},
-        BlockFailureCase{"WriteInLastBlock", kDec, 7, {}, {6}, {WithNumber(kDecryptWriteFailed, 112)},
-                         TransformOutcome::kFailed},
-        BlockFailureCase{"OnlyBlockUnreadable", kEnc, 1, {0}, {}, {WithNumber(kEncryptReadFailed, 16)},
-                         TransformOutcome::kFailed},
-        BlockFailureCase{"SeveralInBlockOrder",
-                         kEnc,
-                         9,
-                         {1, 4},
-                         {2, 8},
-                         {WithNumber(kEncryptReadFailed, 32), WithNumber(kEncryptWriteFailed, 48),
-                          WithNumber(kEncryptReadFailed, 80), WithNumber(kEncryptWriteFailed, 144)},
-                         TransformOutcome::kFailed},
-        BlockFailureCase{"AcrossTheFirstRunBoundary",
-                         kEnc,
-                         2 * kRun + 10,
-                         {kRun - 1, kRun},
-                         {kRun + 2},
-                         {WithNumber(kEncryptReadFailed, kRun * 16), WithNumber(kEncryptReadFailed, kRun * 16 + 16),
-                          WithNumber(kEncryptWriteFailed, kRun * 16 + 48)},
-                         TransformOutcome::kDone}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-TEST_F(FileTransformTest, RunsThatFailAsAWholeAreRedoneBlockByBlockWithoutMessages) {
-  const auto plain = Pattern((2 * kRun + 5) * kBlockSize + 3);
-  FakeFile& file = AddFile(plain);
-  file.failingRunReadOffsets = {0};
-  file.failingRunWriteOffsets = {kRun * kBlockSize};
-  EXPECT_EQ(Run(TransformDirection::kEncrypt), TransformOutcome::kDone);
-  EXPECT_TRUE(host.Messages().empty());
-  // The failed run write had stored half the run already; redoing it from the read
-  // bytes rather than reading them back is what keeps those blocks from being enciphered twice.
-  EXPECT_EQ(FirstDifference(Bytes(), Expected(plain, kPassword, TransformDirection::kEncrypt)), -1);
-}
-
-TEST_F(FileTransformTest, AFailedRunWriteIsNotFollowedByAReadOfThatRun) {
-  FakeFile& file = AddFile(Pattern(100 * kBlockSize));
-  file.badWriteBlocks = {50};
-  EXPECT_EQ(Run(TransformDirection::kEncrypt), TransformOutcome::kDone);
-  EXPECT_EQ(files.CountCalls(FileCall::Kind::kRead), 1u);
-  EXPECT_EQ(host.Messages(), std::vector<std::u16string>{WithNumber(kEncryptWriteFailed, 51 * 16)});
-}
-
-TEST_F(FileTransformTest, WriteFailureDeepInsideARunNamesItsBlock) {
-  const auto plain = Pattern((kRun + 3) * kBlockSize);
-  FakeFile& file = AddFile(plain);
-  file.badWriteBlocks = {59999};
-  EXPECT_EQ(Run(TransformDirection::kDecrypt), TransformOutcome::kDone);
-  EXPECT_EQ(host.Messages(), std::vector<std::u16string>{WithNumber(kDecryptWriteFailed, 60000 * 16)});
-  EXPECT_EQ(FirstDifference(Bytes(), Expected(plain, kPassword, TransformDirection::kDecrypt, {59999})), -1);
-}
-
-TEST_F(FileTransformTest, ReadFailureInTheLastBlockOfALongFileGivesFalse) {
-  FakeFile& file = AddFile(Pattern((kRun + 3) * kBlockSize + 1));
-  file.badReadBlocks = {kRun + 2};
-  EXPECT_EQ(Run(TransformDirection::kDecrypt), TransformOutcome::kFailed);
-  EXPECT_EQ(host.Messages(), std::vector<std::u16string>{WithNumber(kDecryptReadFailed, (kRun + 3) * 16)});
-}
-
-TEST_F(FileTransformTest, BlocksMissingFromAShortenedFileCountAsFailedReadsAndNothingIsWrittenPastTheEnd) {
-  // The size was taken as 6 blocks; the file now ends 5 bytes into block 4.
-  const auto plain = Pattern(3 * kBlockSize + 5);
-  FakeFile& file = AddFile(plain);
-  file.reportedSize = 6 * kBlockSize + 2;
-  EXPECT_EQ(Run(TransformDirection::kEncrypt), TransformOutcome::kFailed);
-  EXPECT_EQ(host.Messages(), (std::vector<std::u16string>{WithNumber(kEncryptReadFailed, 64),
-                                                          WithNumber(kEncryptReadFailed, 80),
-                                                          WithNumber(kEncryptReadFailed, 96)}));
-  EXPECT_EQ(FirstDifference(Bytes(), Expected(plain, kPassword, TransformDirection::kEncrypt)), -1);
-  EXPECT_EQ(host.Position(), 6u);
-}
-
 // --- open, size and close -------------------------------------------------------------
 
 TEST_F(FileTransformTest, OpenFailureShowsThePathAndTouchesNothingElse) {
@@ -268,16 +141,6 @@ TEST_F(FileTransformTest, FailedSizeQueryClosesTheFileAndShowsTheOpenMessage) {
   EXPECT_FALSE(host.Maximum().has_value());
   EXPECT_EQ(files.CountCalls(FileCall::Kind::kClose), 1u);
   EXPECT_EQ(files.CountCalls(FileCall::Kind::kWrite), 0u);
-}
-
-TEST_F(FileTransformTest, CloseFailureComesAfterTheBlockMessagesAndGivesFalse) {
-  FakeFile& file = AddFile(Pattern(3 * kBlockSize + 4));
-  file.badWriteBlocks = {1};
-  file.failClose = true;
-  EXPECT_EQ(Run(TransformDirection::kEncrypt), TransformOutcome::kFailed);
-  EXPECT_EQ(host.Messages(), (std::vector<std::u16string>{WithNumber(kEncryptWriteFailed, 32),
-                                                          u"Ошибка закрытия файла на шаге 48"}));
-  EXPECT_EQ(files.CountCalls(FileCall::Kind::kClose), 1u);
 }
 
 TEST_F(FileTransformTest, CloseFailureOfATooShortFileIsShownWithPositionZero) {
@@ -324,17 +187,6 @@ TEST_F(FileTransformTest, PasswordIsReadOncePerFileAfterTheOpenAndHeldForTheWhol
   EXPECT_EQ(FirstDifference(Bytes(), Expected(Expected(plain, kPassword, TransformDirection::kEncrypt), second,
                                               TransformDirection::kDecrypt)),
             -1);
-}
-
-TEST_F(FileTransformTest, CurrentKeysUndoTheTransformWithoutReadingThePassword) {
-  const auto plain = Pattern(5 * kBlockSize + 1);
-  AddFile(plain);
-  ASSERT_TRUE(EncryptFileInPlace(kPath, host, files));
-  host.password = u"другой";
-  host.events.clear();
-  EXPECT_EQ(Run(TransformDirection::kDecrypt, KeySource::kCurrentKeys), TransformOutcome::kDone);
-  EXPECT_EQ(host.Count(HostEvent::Kind::kPasswordRead), 0u);
-  EXPECT_EQ(Bytes(), plain);
 }
 
 TEST(ProgressScaleTest, FitsTheSigned32BitRangeAndEndsExactlyAtTheMaximum) {

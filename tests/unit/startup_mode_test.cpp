@@ -77,6 +77,41 @@ TEST(PlanStartup, EveryRowAndEdgeOfTheModeTable) {
   }
 }
 
+// The listed path is the full path the caller's text names; the suffix test is made on
+// it. The stand-in for the system resolves against C:\work and, as the system does,
+// drops trailing dots and blanks and folds "..".
+std::u16string FullPathInWork(const std::u16string& path) {
+  if (path == u"notes.fxen.") return u"C:\\work\\notes.fxen";
+  if (path == u"a.fxen\\..") return u"C:\\work";
+  return path.starts_with(u"C:\\") ? path : u"C:\\work\\" + path;
+}
+
+TEST(PlanStartup, ListsTheFullPathOfARelativeOne) {
+  const ModeCase cases[] = {
+      {u"ferrox.exe /c notes.txt", StartupMode::kOpenWindow, u"C:\\work\\notes.txt", {true, false, false}},
+      {u"ferrox.exe /c C:\\a.txt", StartupMode::kOpenWindow, u"C:\\a.txt", {true, false, false}},
+      {u"ferrox.exe /c", StartupMode::kOpenWindow, u"", {true, false, false}},
+      {u"ferrox.exe /d sub\\a.fxen", StartupMode::kOpenWindow, u"C:\\work\\sub\\a.fxen", {false, true, true}},
+      {u"ferrox.exe /d notes.fxen.", StartupMode::kOpenWindow, u"C:\\work\\notes.fxen", {false, true, true}},
+      {u"ferrox.exe /d a.fxen\\..", StartupMode::kStopSilently, std::nullopt, kUnused},
+      {u"ferrox.exe notes.fxen.", StartupMode::kOpenWindow, u"C:\\work\\notes.fxen", {false, true, true}},
+      {u"ferrox.exe /U", StartupMode::kOpenWindow, u"C:\\work\\/U", {true, true, true}},
+      // Switches are never taken for paths.
+      {u"ferrox.exe /u notes.txt", StartupMode::kRemove, std::nullopt, kUnused},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.commandLine));
+    const StartupPlan plan = PlanStartup(TakeStartupArguments(SplitArguments(c.commandLine)), &FullPathInWork);
+    EXPECT_EQ(plan.mode, c.mode);
+    EXPECT_EQ(plan.entry, c.entry);
+    if (c.mode == StartupMode::kOpenWindow) {
+      EXPECT_EQ(plan.states.cryptEnabled, c.buttons.crypt);
+      EXPECT_EQ(plan.states.decryptEnabled, c.buttons.decrypt);
+      EXPECT_EQ(plan.states.openEnabled, c.buttons.open);
+    }
+  }
+}
+
 TEST(PlanStartup, ArgumentsThatGiveNoUsablePathOpenAnEmptyWindow) {
   const StartupPlan plan = PlanStartup(StartupArguments{1, u"", u""});
   EXPECT_EQ(plan.mode, StartupMode::kOpenWindow);

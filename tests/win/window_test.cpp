@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -273,35 +274,82 @@ TEST_F(MainWindow, HintBelongsToThePasswordFieldAlone) {
   EXPECT_EQ(std::wstring(text), L"Кликните дважды чтобы увидеть пароль");
 }
 
+// The bytes of a value: the text's code units, with or without its terminating zero.
+std::vector<BYTE> StoredText(const std::u16string& text, bool terminated = true) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+  return {bytes, bytes + (text.size() + (terminated ? 1 : 0)) * sizeof(char16_t)};
+}
+
 TEST_F(MainWindow, DefaultPasswordComesFromTheUserSettingWhenPresent) {
   HKEY opened = nullptr;
   ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, win32::kSettingsKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                               &opened, nullptr),
             ERROR_SUCCESS);
   win32::UniqueRegistryKey key(opened);
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"FERROX_TEST_PART", L"из окружения"));
+  const std::u16string secret = u"секрет";
+  auto unreadable = [](const std::u16string& what) {
+    return u"Пароль по умолчанию не прочитан: значение DefaultPassword в разделе реестра "
+           u"HKEY_CURRENT_USER\\Software\\Ferrox " + what + u". Поле пароля оставлено пустым.";
+  };
+  std::vector<BYTE> odd = StoredText(secret);
+  odd.pop_back();
+  const std::vector<BYTE> number = {0x2A, 0, 0, 0};
+  const std::u16string longText(1000, u'щ');
   struct Case {
+    const char* name;
     DWORD type;
-    std::u16string stored;
+    std::vector<BYTE> stored;
     std::u16string expected;
+    std::optional<std::u16string> problem;
   };
   const Case cases[] = {
-      {REG_SZ, u"другой пароль", u"другой пароль"},
-      {REG_SZ, u"", u""},
-      // Not a string: the built-in text.
-      {REG_BINARY, u"abc", std::u16string(win32::kBuiltInDefaultPassword)},
+      {"text", REG_SZ, StoredText(u"другой пароль"), u"другой пароль", std::nullopt},
+      {"empty text", REG_SZ, StoredText(u""), u"", std::nullopt},
+      {"no bytes", REG_SZ, {}, u"", std::nullopt},
+      {"no terminator", REG_SZ, StoredText(secret, false), secret, std::nullopt},
+      {"long text", REG_SZ, StoredText(longText), longText, std::nullopt},
+      {"expandable", REG_EXPAND_SZ, StoredText(u"%FERROX_TEST_PART%-пароль-%FERROX_NOT_SET%"),
+       u"из окружения-пароль-%FERROX_NOT_SET%", std::nullopt},
+      // Present but not text: an empty field and a message that names the setting.
+      {"odd size", REG_SZ, odd, u"", unreadable(u"содержит нечётное число байтов")},
+      {"odd size, expandable", REG_EXPAND_SZ, odd, u"", unreadable(u"содержит нечётное число байтов")},
+      {"binary", REG_BINARY, StoredText(secret), u"",
+       unreadable(u"имеет тип REG_BINARY, а не REG_SZ или REG_EXPAND_SZ")},
+      {"number", REG_DWORD, number, u"", unreadable(u"имеет тип REG_DWORD, а не REG_SZ или REG_EXPAND_SZ")},
+      {"several texts", REG_MULTI_SZ, StoredText(secret + u'\0'), u"",
+       unreadable(u"имеет тип REG_MULTI_SZ, а не REG_SZ или REG_EXPAND_SZ")},
   };
   for (const Case& c : cases) {
-    const std::u16string& s = c.stored;
-    ASSERT_EQ(::RegSetValueExW(key.Get(), win32::kDefaultPasswordValueName, 0, c.type,
-                               reinterpret_cast<const BYTE*>(s.c_str()),
-                               static_cast<DWORD>((s.size() + 1) * sizeof(char16_t))),
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::RegSetValueExW(key.Get(), win32::kDefaultPasswordValueName, 0, c.type, c.stored.data(),
+                               static_cast<DWORD>(c.stored.size())),
               ERROR_SUCCESS);
+    MessageBoxRecorder recorder;
     Open();
     EXPECT_EQ(form_->PasswordText(), c.expected);
+    if (c.problem) {
+      ASSERT_EQ(recorder.boxes.size(), 1u);
+      EXPECT_EQ(recorder.boxes[0].text, *c.problem);
+      EXPECT_EQ(recorder.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    } else {
+      EXPECT_TRUE(recorder.boxes.empty());
+    }
   }
+  // Absent value, then absent key: the built-in text, without a word.
   ::RegDeleteValueW(key.Get(), win32::kDefaultPasswordValueName);
-  Open();
-  EXPECT_EQ(form_->PasswordText(), win32::kBuiltInDefaultPassword);
+  key = win32::UniqueRegistryKey();
+  for (bool keyToo : {false, true}) {
+    SCOPED_TRACE(keyToo ? "no key" : "no value");
+    if (keyToo) {
+      ASSERT_EQ(::RegDeleteKeyW(HKEY_CURRENT_USER, win32::kSettingsKeyPath), ERROR_SUCCESS);
+    }
+    MessageBoxRecorder recorder;
+    Open();
+    EXPECT_EQ(form_->PasswordText(), win32::kBuiltInDefaultPassword);
+    EXPECT_TRUE(recorder.boxes.empty());
+  }
+  ::SetEnvironmentVariableW(L"FERROX_TEST_PART", nullptr);
 }
 
 TEST_F(MainWindow, FormCreateRunsInsideCreationWithTheControlsThere) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "build_config.h"
@@ -111,6 +112,7 @@ void TFormFerrox::Show(int showCommand) {
   if (window_ == nullptr) return;
   ::ShowWindow(window_, showCommand);
   ::UpdateWindow(window_);
+  if (auto problem = std::exchange(impl_->settingProblem, std::nullopt)) win32::ShowErrorMessage(*problem);
   // The first control of the tab order that can take the focus: the file bar is hidden,
   // so the password field, and Enter works at once.
   FocusNextControl(nullptr, false);

@@ -40,7 +40,8 @@ class TFormFerrox : public ActionWindow {
   // Creates the window and its controls without showing it. The hooks' FormCreate runs
   // inside, once the controls exist. False when the window could not be created.
   bool Create();
-  // Shows the window (ShowWindow's command) and gives the password field the focus.
+  // Shows the window (ShowWindow's command), tells the user when the default password
+  // setting could not be read, and gives the password field the focus.
   void Show(int showCommand);
   HWND Handle() const { return window_; }
   // A control by its identifier (ui/win32/control_ids.h); null before Create().

@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "engine/secure_wipe.h"
 #include "platform/win32/settings_win32.h"
@@ -157,9 +158,11 @@ bool TFormFerrox::CreateControls() {
   ::AppendMenuW(d.popup.Get(), MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(d.popup.Get(), MF_STRING, kIdMenuN3, kClearItemText);
 
-  std::u16string password = win32::ReadDefaultPassword();
-  ::SetWindowTextW(d.edit, Wide(password));
-  SecureWipe(password);
+  win32::DefaultPasswordSetting setting = win32::ReadDefaultPassword();
+  ::SetWindowTextW(d.edit, Wide(setting.password));
+  SecureWipe(setting.password);
+  // Told when the window is shown: a mode that stops before then has no use for it.
+  d.settingProblem = std::move(setting.problem);
 
   RECT client;
   ::GetClientRect(window_, &client);

@@ -3,6 +3,9 @@
 // and a few settings). Not for use outside ui/win32.
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/win32/unique_handle.h"
 #include "ui/win32/Unit1.h"
 #include "ui/win32/speed_button.h"
@@ -56,6 +59,8 @@ struct TFormFerrox::Impl {
   SpeedButtonState decryptState;
   SpeedButtonState openState;
   HWND lastFocus = nullptr;
+  // What keeps the default password from being read, until the window tells it.
+  std::optional<std::u16string> settingProblem;
   // Set when the object itself destroys the window: that ends no message loop.
   bool quietDestroy = false;
 
