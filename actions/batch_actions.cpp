@@ -5,6 +5,9 @@
 #include "actions/action_messages.h"
 #include "actions/naming.h"
 #include "engine/file_transform.h"
+#include "engine/journal_messages.h"
+#include "engine/journaled_transform.h"
+#include "engine/messages.h"
 
 namespace ferrox {
 namespace {
@@ -57,6 +60,45 @@ void ReportRenameFailure(ActionWindow& window, const NewName& target) {
   window.ProcessPendingMessages();
 }
 
+void StepBatchProgress(ActionWindow& window) {
+  window.ProcessPendingMessages();
+  window.SetBatchProgressPosition(window.BatchProgressPosition() + 1);
+  window.ProcessPendingMessages();
+}
+
+// The transform and the rename under the file's journal. Work that an earlier run began
+// is finished here; work that an earlier run finished up to the rename only has its
+// journal removed (the file then bears a name this run did not choose, so Open does not
+// hand it to the shell).
+void TransformAndRenameUnderJournal(const ActionTraits& traits, ActionContext& context, const std::u16string& entry,
+                                    const NewName& target) {
+  ActionWindow& window = context.window;
+  JournalStore& journals = *context.journals;
+  switch (TransformWithJournal(entry, target.name, traits.direction, window, context.files, journals)) {
+    case JournaledOutcome::kDone:
+      break;
+    case JournaledOutcome::kEndedEarlier:
+      StepBatchProgress(window);
+      return;
+    case JournaledOutcome::kTooShort:
+      window.ShowMessage(traits.tooShortText + entry);
+      return;
+    case JournaledOutcome::kFailed:
+      return;
+  }
+  if (context.platform.MoveWithoutReplace(entry, target.name)) {
+    EndJournal(entry, journals);
+    StepBatchProgress(window);
+    if (traits.opensAfterRename) context.platform.ShellOpen(target.name);
+    return;
+  }
+  ReportRenameFailure(window, target);
+  window.SetFileProgressPosition(0);
+  window.ShowMessage((UndoWithJournal(entry, window, context.files, journals) ? messages::kLeftAsItWas
+                                                                              : messages::kLeftUnfinished) +
+                     entry);
+}
+
 void ProcessEntry(Action action, ActionContext& context, const std::u16string& entry) {
   const ActionTraits traits = TraitsOf(action);
   ActionWindow& window = context.window;
@@ -81,6 +123,10 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
   }
 
   window.SetFileProgressPosition(0);
+  if (context.journals) {
+    TransformAndRenameUnderJournal(traits, context, entry, target);
+    return;
+  }
   switch (TransformFileInPlace(entry, traits.direction, window, context.files)) {
     case TransformOutcome::kDone:
       break;
@@ -92,9 +138,7 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
   }
 
   if (platform.MoveWithoutReplace(entry, target.name)) {
-    window.ProcessPendingMessages();
-    window.SetBatchProgressPosition(window.BatchProgressPosition() + 1);
-    window.ProcessPendingMessages();
+    StepBatchProgress(window);
     if (traits.opensAfterRename) platform.ShellOpen(target.name);
     return;
   }

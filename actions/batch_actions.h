@@ -9,6 +9,7 @@
 #include "actions/action_platform.h"
 #include "actions/action_window.h"
 #include "engine/file_access.h"
+#include "engine/journal_store.h"
 
 namespace ferrox {
 
@@ -16,6 +17,9 @@ struct ActionContext {
   ActionWindow& window;
   ActionPlatform& platform;
   FileAccess& files;
+  // With a store, every file is worked on under a journal, so that work cut short is
+  // finished by the same action later; without one, it is not.
+  JournalStore* journals = nullptr;
 };
 
 void ButtonCryptClick(ActionContext& context);

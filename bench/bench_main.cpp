@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/durable_comparison.h"
 #include "bench/file_comparison.h"
 #include "engine/block_kernels.h"
 #include "engine/cpu_features.h"
@@ -105,5 +106,6 @@ int main(int argc, char** argv) {
   PrintKernelSummary(reporter);
   benchmark::Shutdown();
   if (comparison && !ferrox::bench::RunFileComparison(options)) return 1;
+  if (comparison && !ferrox::bench::RunDurableComparison(options)) return 1;
   return 0;
 }

@@ -7,6 +7,8 @@
 #    one-block-per-call pattern (on a slice, scaled), a plain read and write-back of the
 #    file, and `openssl enc -aes-128-ecb` writing a new file; each figure the median of
 #    three rounds taken in turns, then the targets, met or missed;
+#  - the transform under its journal beside the transform followed by fsync, both ending
+#    with the data on the disk, with the journal's bytes and flushes per GiB;
 #  - the whole-file transform of the i686 build (g++ -m32, the kernels of the 32-bit
 #    release) side by side with the x86_64 one, three passes each taken in turns, with
 #    the target i686 >= 0.8x x86_64 (where the kernel runs 32-bit programs).
@@ -37,7 +39,7 @@ build_bench() {
 build_bench native "$build"
 [ -n "$runs32" ] && build_bench native-m32 "$build32"
 export FERROX_BENCH_DIR=${FERROX_BENCH_DIR:-$root/build/bench/data}
-trap 'rm -f "$FERROX_BENCH_DIR"/ferrox-bench-*.bin' EXIT
+trap 'rm -f "$FERROX_BENCH_DIR"/ferrox-bench-*.bin "$FERROX_BENCH_DIR"/ferrox-bench-*.ferrox-journal' EXIT
 "$build"/bench/ferrox_bench "$@"
 
 if [ -z "$runs32" ]; then

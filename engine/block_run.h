@@ -8,10 +8,9 @@
 
 #include "engine/cipher_worker.h"
 #include "engine/rc6.h"
+#include "engine/transform_direction.h"
 
 namespace ferrox {
-
-enum class TransformDirection { kEncrypt, kDecrypt };
 
 // Blocks per read and write. One system call per 16-byte block made a large file take
 // minutes; 1 MiB runs cost next to nothing beside the cipher and still let the window

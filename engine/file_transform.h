@@ -9,6 +9,7 @@
 
 #include "engine/block_run.h"
 #include "engine/file_access.h"
+#include "engine/transform_direction.h"
 #include "engine/transform_host.h"
 
 namespace ferrox {

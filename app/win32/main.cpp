@@ -83,6 +83,7 @@ int Run(HINSTANCE instance, int showCommand) {
     return 1;
   }
   form.Show(showCommand);
+  hooks.AnnounceUnfinishedWork(form);
   RunMessageLoop();
   return 0;
 }

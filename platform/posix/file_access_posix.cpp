@@ -71,6 +71,25 @@ class PosixOpenedFile : public OpenedFile {
     return true;
   }
 
+  bool Flush() override {
+    if (fd_ < 0) return false;
+    int result;
+    do {
+      result = ::fsync(fd_);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  std::optional<FileIdentity> Identity() override {
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) return std::nullopt;
+    FileIdentity identity;
+    identity.volume = static_cast<std::uint64_t>(status.st_dev);
+    auto inode = static_cast<std::uint64_t>(status.st_ino);
+    for (std::size_t i = 0; i < 8; ++i, inode >>= 8) identity.fileId[i] = static_cast<std::uint8_t>(inode);
+    return identity;
+  }
+
   bool Close() override {
     if (fd_ < 0) return false;
     // Not retried on EINTR: on Linux the descriptor is gone either way, and a retry
@@ -86,6 +105,11 @@ class PosixOpenedFile : public OpenedFile {
 
 }  // namespace
 
+std::unique_ptr<OpenedFile> WrapOpenedFile(int fd) {
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixOpenedFile>(fd);
+}
+
 std::unique_ptr<OpenedFile> PosixFileAccess::OpenReadWrite(const std::u16string& path) {
   const std::optional<std::string> name = Utf16ToUtf8(path);
   if (!name) return nullptr;
@@ -93,8 +117,7 @@ std::unique_ptr<OpenedFile> PosixFileAccess::OpenReadWrite(const std::u16string&
   do {
     fd = ::open(name->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixOpenedFile>(fd);
+  return WrapOpenedFile(fd);
 }
 
 }  // namespace ferrox::posix

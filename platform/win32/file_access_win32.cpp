@@ -61,6 +61,18 @@ class Win32OpenedFile : public OpenedFile {
     return true;
   }
 
+  bool Flush() override { return handle_ && ::FlushFileBuffers(handle_.Get()) != FALSE; }
+
+  std::optional<FileIdentity> Identity() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!handle_ || !::GetFileInformationByHandle(handle_.Get(), &information)) return std::nullopt;
+    FileIdentity identity;
+    identity.volume = information.dwVolumeSerialNumber;
+    std::uint64_t index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    for (std::size_t i = 0; i < 8; ++i, index >>= 8) identity.fileId[i] = static_cast<std::uint8_t>(index);
+    return identity;
+  }
+
   bool Close() override {
     if (!handle_) return false;
     return ::CloseHandle(handle_.Release()) != FALSE;
@@ -72,13 +84,17 @@ class Win32OpenedFile : public OpenedFile {
 
 }  // namespace
 
+std::unique_ptr<OpenedFile> WrapOpenedFile(UniqueHandle handle) {
+  if (!handle) return nullptr;
+  return std::make_unique<Win32OpenedFile>(std::move(handle));
+}
+
 std::unique_ptr<OpenedFile> Win32FileAccess::OpenReadWrite(const std::u16string& path) {
   // The system reads the name up to its first NUL, which would name another file.
   if (path.find(u'\0') != std::u16string::npos) return nullptr;
   UniqueHandle handle(::CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!handle) return nullptr;
-  return std::make_unique<Win32OpenedFile>(std::move(handle));
+  return WrapOpenedFile(std::move(handle));
 }
 
 }  // namespace ferrox::win32

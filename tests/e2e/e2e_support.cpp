@@ -176,6 +176,12 @@ std::optional<DWORD> FerroxProcess::WaitForExit(DWORD ms) {
   return code;
 }
 
+void FerroxProcess::Kill() {
+  if (process_ == nullptr) return;
+  ::TerminateProcess(process_, 1);
+  ::WaitForSingleObject(process_, kExitTimeoutMs);
+}
+
 bool FerroxProcess::Running() { return process_ != nullptr && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 FerroxProcess::Ending FerroxProcess::WatchUntilExit(DWORD ms) {

@@ -63,6 +63,9 @@ class FerroxProcess {
   // The exit code, or nothing when the process still runs after `ms`.
   std::optional<DWORD> WaitForExit(DWORD ms = kExitTimeoutMs);
   bool Running();
+  // Ends the process at once (TerminateProcess), as Task Manager would, and waits until
+  // it is gone.
+  void Kill();
 
   // Waits for the process to end, watching whether it ever showed its main window or
   // a message box on the way.
@@ -112,6 +115,22 @@ void SetDefaultValue(HKEY root, const std::wstring& key, const std::wstring& val
 // The key and everything below it as "path=value" lines ("path" alone for no value),
 // in enumeration order; empty when the key is missing.
 std::vector<std::wstring> DumpTree(HKEY root, const std::wstring& key);
+
+// A document type whose "open" command notes the file it was given.
+class RecordingDocumentType {
+ public:
+  explicit RecordingDocumentType(const std::wstring& log) {
+    SetDefaultValue(HKEY_CLASSES_ROOT, kExtension, kType);
+    SetDefaultValue(HKEY_CLASSES_ROOT, kType + L"\\shell\\open\\command",
+                    L"C:\\windows\\system32\\cmd.exe /c echo %1>>\"" + log + L"\"");
+  }
+  ~RecordingDocumentType() {
+    DeleteKeyTree(HKEY_CLASSES_ROOT, kExtension);
+    DeleteKeyTree(HKEY_CLASSES_ROOT, kType);
+  }
+  inline static const std::wstring kExtension = L".ferroxe2e";
+  inline static const std::wstring kType = L"FerroxE2E.Document";
+};
 
 // Polls `done` every few milliseconds for up to `ms`; gives its last answer.
 template <typename Done>

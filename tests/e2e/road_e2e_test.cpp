@@ -26,22 +26,6 @@ std::vector<std::uint8_t> Encrypted(std::vector<std::uint8_t> bytes, const std::
   return bytes;
 }
 
-// A document type whose "open" command notes the file it was given.
-class RecordingDocumentType {
- public:
-  explicit RecordingDocumentType(const std::wstring& log) {
-    SetDefaultValue(HKEY_CLASSES_ROOT, kExtension, kType);
-    SetDefaultValue(HKEY_CLASSES_ROOT, kType + L"\\shell\\open\\command",
-                    L"C:\\windows\\system32\\cmd.exe /c echo %1>>\"" + log + L"\"");
-  }
-  ~RecordingDocumentType() {
-    DeleteKeyTree(HKEY_CLASSES_ROOT, kExtension);
-    DeleteKeyTree(HKEY_CLASSES_ROOT, kType);
-  }
-  inline static const std::wstring kExtension = L".ferroxe2e";
-  inline static const std::wstring kType = L"FerroxE2E.Document";
-};
-
 TEST(Road, EncryptFromTheMenuThenDecryptAndOpenWithEnter) {
   TempFolder folder;
   const std::wstring log = folder / L"opened.log";

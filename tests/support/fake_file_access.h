@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +38,18 @@ struct FakeFile {
   // failed write stores the first half of its bytes first.
   std::set<std::uint64_t> failingRunReadOffsets;
   std::set<std::uint64_t> failingRunWriteOffsets;
+  bool failFlush = false;
+  // Given out by Add(), different for every file; tests may change it (a file replaced).
+  FileIdentity identity;
+  bool failIdentity = false;
+
+  // What a power cut could still take back: every write since the last Flush(), as the
+  // offset and the bytes it overwrote (zeros past the old end), oldest first.
+  struct UnflushedWrite {
+    std::uint64_t offset;
+    std::vector<std::uint8_t> before;
+  };
+  std::vector<UnflushedWrite> unflushed;
   // Blocks that join badReadBlocks and badWriteBlocks once a call on this file has
   // failed: a disk that gets worse, where the undo of a failed transform fails too.
   std::set<std::uint64_t> laterBadReadBlocks;
@@ -44,7 +58,7 @@ struct FakeFile {
 };
 
 struct FileCall {
-  enum class Kind { kOpen, kSize, kRead, kWrite, kClose };
+  enum class Kind { kOpen, kSize, kRead, kWrite, kFlush, kClose };
   Kind kind;
   std::u16string path;
   std::uint64_t offset = 0;
@@ -57,6 +71,9 @@ class FakeFileAccess : public FileAccess {
   FakeFile& Add(const std::u16string& path, std::vector<std::uint8_t> bytes);
   FakeFile& File(const std::u16string& path);
   bool Exists(const std::u16string& path) const { return files_.count(path) != 0; }
+  void Remove(const std::u16string& path) { files_.erase(path); }
+  // Gives the file another path, keeping its identity.
+  void Rename(const std::u16string& from, const std::u16string& to);
 
   std::unique_ptr<OpenedFile> OpenReadWrite(const std::u16string& path) override;
 
@@ -68,11 +85,37 @@ class FakeFileAccess : public FileAccess {
   // Runs inside OpenReadWrite after a successful open, before the handle is returned.
   std::function<void()> onOpen;
 
+  // A sudden end of the work (the process killed, the power cut). Steps are the calls
+  // that change what is on the disk: every write and flush, and whatever else calls
+  // TakeStep(). The step numbered `stopAtStep` (from 0) does not happen, and from then
+  // on every call fails and changes nothing, as if the process were gone.
+  std::optional<std::size_t> stopAtStep;
+  // With this, the write at the stop is stored and left to CutPower() to keep in part,
+  // as a write under way when the power failed.
+  bool tearWriteAtStop = false;
+  // False when this step is the stop or comes after it.
+  bool TakeStep();
+  bool Stopped() const { return stopped_; }
+  std::size_t StepsTaken() const { return steps_; }
+  // What the disk holds after a power cut at this moment: of each file's writes since
+  // its last flush, each 512-byte sector is kept or taken back at random. Then the
+  // work may start again (the stop is cleared).
+  void CutPower(std::mt19937_64& random);
+  // Starts again after a stop with the disk as it is (the process killed).
+  void Restart();
+
  private:
   class Handle;
   std::map<std::u16string, FakeFile> files_;
   std::vector<FileCall> calls_;
   int openHandles_ = 0;
+  // The file calls of one transform may come from two threads (a flush runs beside the
+  // next reads), so each call holds this while it runs.
+  mutable std::recursive_mutex mutex_;
+  std::size_t steps_ = 0;
+  bool stopped_ = false;
 };
+
+inline constexpr std::size_t kSectorSize = 512;
 
 }  // namespace ferrox::test

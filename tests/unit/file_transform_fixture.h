@@ -134,6 +134,14 @@ class SameThreadFiles : public FileAccess {
       Check();
       return file_->WriteAt(offset, buffer, length);
     }
+    bool Flush() override {
+      Check();
+      return file_->Flush();
+    }
+    std::optional<FileIdentity> Identity() override {
+      Check();
+      return file_->Identity();
+    }
     bool Close() override {
       Check();
       return file_->Close();

@@ -342,7 +342,8 @@ TEST_F(MainWindow, DefaultPasswordComesFromTheUserSettingWhenPresent) {
   for (bool keyToo : {false, true}) {
     SCOPED_TRACE(keyToo ? "no key" : "no value");
     if (keyToo) {
-      ASSERT_EQ(::RegDeleteKeyW(HKEY_CURRENT_USER, win32::kSettingsKeyPath), ERROR_SUCCESS);
+      // The key may hold the list of unfinished work too.
+      ASSERT_EQ(::RegDeleteTreeW(HKEY_CURRENT_USER, win32::kSettingsKeyPath), ERROR_SUCCESS);
     }
     MessageBoxRecorder recorder;
     Open();

@@ -14,8 +14,11 @@
 #include "platform/win32/action_platform_win32.h"
 #include "platform/win32/application.h"
 #include "platform/win32/file_access_win32.h"
+#include "platform/win32/journal_store_win32.h"
+#include "platform/win32/shutdown_block.h"
 #include "platform/win32/unique_handle.h"
 #include "ui/layout.h"
+#include "ui/session_texts.h"
 #include "ui/win32/form_impl.h"
 
 namespace ferrox {
@@ -179,7 +182,8 @@ void TFormFerrox::RunButtonAction(ButtonAction action) {
   if (action == nullptr || busy_ || runningActions_ > 0) return;
   win32::Win32ActionPlatform platform;
   win32::Win32FileAccess files;
-  ActionContext context{*this, platform, files};
+  win32::Win32JournalStore journals;
+  ActionContext context{*this, platform, files, &journals};
   struct Running {
     TFormFerrox& form;
     explicit Running(TFormFerrox& f) : form(f) { ++form.runningActions_; }
@@ -191,6 +195,9 @@ void TFormFerrox::RunButtonAction(ButtonAction action) {
       }
     }
   } running(*this);
+  // Windows asks before it ends the session (WM_QUERYENDSESSION, refused while this
+  // runs); the reason says why on the shutdown screen.
+  const win32::ShutdownBlock block(window_, messages::kShutdownBlockReason);
   action(context);
 }
 

@@ -150,6 +150,16 @@ LRESULT TFormFerrox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::DestroyWindow(window_);
       return 0;
 
+    case WM_QUERYENDSESSION:
+      // A file half rewritten is no state to leave the user's session in.
+      return runningActions_ > 0 ? FALSE : TRUE;
+
+    case WM_ENDSESSION:
+      // Windows ends the session even so (the user chose to, or it was forced): the
+      // process ends after this returns, and the journal beside the file lets the next
+      // start finish the work.
+      return 0;
+
     case WM_ACTIVATE:
       // The control that had the focus gets it back when the window is activated again.
       if (LOWORD(wParam) == WA_INACTIVE) {

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ferrox {
+
+enum class TransformDirection { kEncrypt, kDecrypt };
+
+}  // namespace ferrox

@@ -1,0 +1,105 @@
+// The actions with a journal store: work cut short is finished by the same button, a
+// journal left after the rename is removed without a word, the other button is refused,
+// and a refused rename puts the file back under its journal.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "actions/action_messages.h"
+#include "actions/batch_actions.h"
+#include "engine/journal_messages.h"
+#include "engine/messages.h"
+#include "tests/support/fake_action_platform.h"
+#include "tests/support/fake_action_window.h"
+#include "tests/support/fake_journal_store.h"
+#include "tests/unit/file_transform_fixture.h"
+
+namespace ferrox::test {
+namespace {
+
+const std::u16string kPlain = u"C:\\a.txt";
+const std::u16string kEncrypted = u"C:\\a.txt.fxen";
+// The journal is made (step 0), gets its header, record and flush (1 to 3), the list its
+// entry (4); then the data write and flush (5, 6), the list entry goes (7) and the
+// journal (8).
+constexpr std::size_t kAtDataFlush = 6;
+constexpr std::size_t kAtForget = 7;
+
+struct Machine {
+  FakeFileAccess files;
+  FakeJournalStore journals{files};
+  FakeActionWindow window{{}, kPassword};
+  FakeActionPlatform platform{files, window.log};
+  ActionContext context{window, platform, files, &journals};
+
+  // Runs the action on one entry, from a fresh window.
+  void Run(void (*click)(ActionContext&), const std::u16string& entry) {
+    window.log.clear();
+    window.batchPosition = 0;
+    window.entries = {entry};
+    click(context);
+  }
+  // Cuts the power at `step` of the next run.
+  void CutPowerAt(std::size_t step, void (*click)(ActionContext&), const std::u16string& entry) {
+    files.stopAtStep = step;
+    files.tearWriteAtStop = true;
+    Run(click, entry);
+    ASSERT_TRUE(files.Stopped());
+    std::mt19937_64 random(step);
+    files.CutPower(random);
+  }
+  bool NoJournalLeft() const { return journals.JournalPathOf(kPlain).empty() && journals.pending.empty(); }
+};
+
+TEST(BatchActionsJournal, WorkCutShortIsFinishedByTheSameButton) {
+  for (const std::size_t step : {kAtDataFlush, kAtForget}) {
+    SCOPED_TRACE(step);
+    Machine machine;
+    const std::vector<std::uint8_t> plain = Pattern(300000 + 5);
+    machine.files.Add(kPlain, plain);
+    machine.CutPowerAt(step, ButtonCryptClick, kPlain);
+    machine.Run(ButtonCryptClick, kPlain);
+    EXPECT_TRUE(machine.window.Messages().empty());
+    EXPECT_EQ(machine.window.batchPosition, 1u);
+    EXPECT_TRUE(machine.platform.Bytes(kEncrypted) == Expected(plain, kPassword, TransformDirection::kEncrypt));
+    EXPECT_FALSE(machine.platform.HasFile(kPlain));
+    EXPECT_TRUE(machine.NoJournalLeft());
+  }
+}
+
+TEST(BatchActionsJournal, TheOtherButtonIsRefusedAndLeavesTheFileAlone) {
+  Machine machine;
+  machine.files.Add(kEncrypted, Pattern(5000));
+  machine.CutPowerAt(kAtDataFlush, ButtonCryptClick, kEncrypted);
+  const std::vector<std::uint8_t> before = machine.platform.Bytes(kEncrypted);
+  machine.Run(ButtonDecryptClick, kEncrypted);
+  EXPECT_EQ(machine.window.Messages(), std::vector<std::u16string>{messages::kJournalOtherDirectionEncrypt + kEncrypted});
+  EXPECT_TRUE(machine.platform.Bytes(kEncrypted) == before);
+  EXPECT_EQ(machine.window.batchPosition, 0u);
+}
+
+TEST(BatchActionsJournal, ARefusedRenamePutsTheFileBackAndEndsTheJournal) {
+  Machine machine;
+  const std::vector<std::uint8_t> plain = Pattern(70000 + 3);
+  machine.files.Add(kPlain, plain);
+  machine.platform.refusedTargets.insert(kEncrypted);
+  machine.Run(ButtonCryptClick, kPlain);
+  EXPECT_EQ(machine.window.Messages(),
+            (std::vector<std::u16string>{messages::kEncryptedRenameFailed, messages::kLeftAsItWas + kPlain}));
+  EXPECT_TRUE(machine.platform.Bytes(kPlain) == plain);
+  EXPECT_TRUE(machine.NoJournalLeft());
+}
+
+TEST(BatchActionsJournal, AnUninterruptedRunLeavesNoJournal) {
+  Machine machine;
+  const std::vector<std::uint8_t> cipher = Pattern(40000 + 11);
+  machine.files.Add(kEncrypted, cipher);
+  machine.Run(ButtonDecryptClick, kEncrypted);
+  EXPECT_TRUE(machine.window.Messages().empty());
+  EXPECT_TRUE(machine.platform.Bytes(kPlain) == Expected(cipher, kPassword, TransformDirection::kDecrypt));
+  EXPECT_TRUE(machine.journals.JournalPathOf(kEncrypted).empty());
+  EXPECT_TRUE(machine.journals.pending.empty());
+}
+
+}  // namespace
+}  // namespace ferrox::test
