@@ -30,8 +30,11 @@ for pair in win32:x86 win64:x64; do
   mapfile -t programs < "build/$preset/shipped_programs.txt"
   targets=()
   for line in "${programs[@]}"; do targets+=("${line%% *}"); done
-  cmake --build --preset "$preset" --target "${targets[@]}" -j2 | grep -vE '^\[ *[0-9]+%\]' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "package: the build of $preset failed"; exit 1; }
+  set +e
+  cmake --build --preset "$preset" --target "${targets[@]}" -j2 | grep -vE '^\[ *[0-9]+%\]'
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" -eq 0 ] || { echo "package: the build of $preset failed"; exit 1; }
   mkdir -p "$stage/$folder"
   for line in "${programs[@]}"; do
     file=${line#* }

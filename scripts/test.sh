@@ -24,8 +24,11 @@ jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^-- ' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "build of $preset failed"; exit 1; }
+  set +e
+  cmake --build --preset "$preset" -j"$jobs" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^-- '
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" -eq 0 ] || { echo "build of $preset failed"; exit 1; }
 done
 
 passed=0
