@@ -17,4 +17,10 @@ inline constexpr char16_t kDuplicateRenameFailed[] = u"Ошибка переим
 inline constexpr char16_t kTooShortToEncrypt[] = u"Файл меньше 16 байт и не может быть зашифрован: ";
 inline constexpr char16_t kTooShortToDecrypt[] = u"Файл меньше 16 байт и не может быть расшифрован: ";
 
+// The question asked when a decrypted first block lacks its type's signature: the
+// first part, the extension of the plain name with its full stop, the second part,
+// then the path of the encrypted file on a line of its own.
+inline constexpr char16_t kUnlikeTypeBefore[] = u"Начало расшифрованного файла не похоже на файл ";
+inline constexpr char16_t kUnlikeTypeAfter[] = u"; возможно, пароль неверен. Всё равно расшифровать?\n";
+
 }  // namespace ferrox::messages

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "actions/naming.h"
 
 namespace ferrox {
 
@@ -19,6 +22,8 @@ class ActionPlatform {
   virtual std::optional<std::uint64_t> ProbeSize(const std::u16string& path) = 0;
   // Hands the file to the shell's "open" verb; the outcome is not reported.
   virtual void ShellOpen(const std::u16string& path) = 0;
+  // What ends the folder part of a path, where the duplicate name puts its prefix.
+  virtual std::u16string_view FolderSeparators() { return kWindowsFolderSeparators; }
 };
 
 }  // namespace ferrox

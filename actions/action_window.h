@@ -19,6 +19,9 @@ class ActionWindow : public TransformHost {
   virtual void EnterBusyMode() = 0;
   // Asks the window to close; the program ends once the running handler returns.
   virtual void CloseWindow() = 0;
+  // Asks a question in a modal box with the buttons Yes and No, No being the default;
+  // true when the user answered Yes.
+  virtual bool AskYesNo(const std::u16string& text) = 0;
 };
 
 }  // namespace ferrox

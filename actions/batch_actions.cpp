@@ -4,6 +4,7 @@
 
 #include "actions/action_messages.h"
 #include "actions/naming.h"
+#include "actions/password_check.h"
 #include "engine/file_transform.h"
 #include "engine/journal_messages.h"
 #include "engine/journaled_transform.h"
@@ -49,7 +50,7 @@ NewName ChooseNewName(Action action, ActionPlatform& platform, const std::u16str
   // The transform never changes a size, so comparing before it gives what comparing
   // after it would.
   if (platform.FileExists(plain) && FileSizeOf(platform, entry) != FileSizeOf(platform, plain)) {
-    return {DuplicateName(plain), messages::kDuplicateRenameFailed};
+    return {DuplicateName(plain, platform.FolderSeparators()), messages::kDuplicateRenameFailed};
   }
   return {std::move(plain), messages::kDecryptedRenameFailed};
 }
@@ -70,7 +71,7 @@ void StepBatchProgress(ActionWindow& window) {
 // is finished here; work that an earlier run finished up to the rename only has its
 // journal removed (the file then bears a name this run did not choose, so Open does not
 // hand it to the shell).
-void TransformAndRenameUnderJournal(const ActionTraits& traits, ActionContext& context, const std::u16string& entry,
+EntryOutcome TransformAndRenameUnderJournal(const ActionTraits& traits, ActionContext& context, const std::u16string& entry,
                                     const NewName& target) {
   ActionWindow& window = context.window;
   JournalStore& journals = *context.journals;
@@ -79,31 +80,32 @@ void TransformAndRenameUnderJournal(const ActionTraits& traits, ActionContext& c
       break;
     case JournaledOutcome::kEndedEarlier:
       StepBatchProgress(window);
-      return;
+      return EntryOutcome::kRenamed;
     case JournaledOutcome::kTooShort:
       window.ShowMessage(traits.tooShortText + entry);
-      return;
+      return EntryOutcome::kFailed;
     case JournaledOutcome::kFailed:
-      return;
+      return EntryOutcome::kFailed;
   }
   if (context.platform.MoveWithoutReplace(entry, target.name)) {
     EndJournal(entry, journals);
     StepBatchProgress(window);
     if (traits.opensAfterRename) context.platform.ShellOpen(target.name);
-    return;
+    return EntryOutcome::kRenamed;
   }
   ReportRenameFailure(window, target);
   window.SetFileProgressPosition(0);
   window.ShowMessage((UndoWithJournal(entry, window, context.files, journals) ? messages::kLeftAsItWas
                                                                               : messages::kLeftUnfinished) +
                      entry);
+  return EntryOutcome::kFailed;
 }
 
-void ProcessEntry(Action action, ActionContext& context, const std::u16string& entry) {
+EntryResult ProcessEntry(Action action, ActionContext& context, const std::u16string& entry) {
   const ActionTraits traits = TraitsOf(action);
   ActionWindow& window = context.window;
   ActionPlatform& platform = context.platform;
-  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) return;
+  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) return {EntryOutcome::kPassedOver, {}};
 
   // A file's name has to tell its content: a file is only transformed when it can then
   // be renamed, and a file that cannot take part in the format is left as it is. A
@@ -113,40 +115,42 @@ void ProcessEntry(Action action, ActionContext& context, const std::u16string& e
     const std::optional<std::uint64_t> size = FileSizeOf(platform, entry);
     if (size && *size < kSmallestTransformableSize) {
       window.ShowMessage(traits.tooShortText + entry);
-      return;
+      return {EntryOutcome::kFailed, {}};
     }
   }
   const NewName target = ChooseNewName(action, platform, entry);
   if (present && platform.NameTaken(target.name)) {
     ReportRenameFailure(window, target);
-    return;
+    return {EntryOutcome::kFailed, target.name};
+  }
+  if (present && traits.direction == TransformDirection::kDecrypt &&
+      !PasswordLooksRight(entry, window, context.files, context.journals)) {
+    return {EntryOutcome::kFailed, target.name};
   }
 
   window.SetFileProgressPosition(0);
-  if (context.journals) {
-    TransformAndRenameUnderJournal(traits, context, entry, target);
-    return;
-  }
+  if (context.journals) return {TransformAndRenameUnderJournal(traits, context, entry, target), target.name};
   switch (TransformFileInPlace(entry, traits.direction, window, context.files)) {
     case TransformOutcome::kDone:
       break;
     case TransformOutcome::kTooShort:  // shortened since the check above
       window.ShowMessage(traits.tooShortText + entry);
-      return;
+      return {EntryOutcome::kFailed, target.name};
     case TransformOutcome::kFailed:
-      return;
+      return {EntryOutcome::kFailed, target.name};
   }
 
   if (platform.MoveWithoutReplace(entry, target.name)) {
     StepBatchProgress(window);
     if (traits.opensAfterRename) platform.ShellOpen(target.name);
-    return;
+    return {EntryOutcome::kRenamed, target.name};
   }
   // The name was taken meanwhile, or the file system refused it. The round keys are
   // still those the file was just transformed with, so the undo restores it byte for
   // byte without asking for the password again, and says what became of it.
   ReportRenameFailure(window, target);
   RestoreFileInPlace(entry, traits.direction, window, context.files);
+  return {EntryOutcome::kFailed, target.name};
 }
 
 void RunBatch(Action action, ActionContext& context) {
@@ -167,6 +171,13 @@ void RunBatch(Action action, ActionContext& context) {
 void ButtonCryptClick(ActionContext& context) { RunBatch(Action::kEncrypt, context); }
 void ButtonDecryptClick(ActionContext& context) { RunBatch(Action::kDecrypt, context); }
 void ButtonOpenClick(ActionContext& context) { RunBatch(Action::kOpen, context); }
+
+EntryResult EncryptEntry(ActionContext& context, const std::u16string& entry) {
+  return ProcessEntry(Action::kEncrypt, context, entry);
+}
+EntryResult DecryptEntry(ActionContext& context, const std::u16string& entry) {
+  return ProcessEntry(Action::kDecrypt, context, entry);
+}
 
 std::optional<std::uint64_t> FileSizeOf(ActionPlatform& platform, const std::u16string& path) {
   return platform.ProbeSize(path);

@@ -18,8 +18,8 @@ std::u16string PlainName(std::u16string_view encryptedEntry) {
   return std::u16string(encryptedEntry.substr(0, encryptedEntry.size() - kEncryptedSuffix.size()));
 }
 
-std::u16string DuplicateName(std::u16string_view plainName) {
-  const auto separator = plainName.find_last_of(u"\\:");
+std::u16string DuplicateName(std::u16string_view plainName, std::u16string_view folderSeparators) {
+  const auto separator = plainName.find_last_of(folderSeparators);
   const std::size_t fileStart = separator == std::u16string_view::npos ? 0 : separator + 1;
   std::u16string name(plainName.substr(0, fileStart));
   name += kDuplicatePrefix;

@@ -7,6 +7,8 @@ namespace ferrox {
 
 inline constexpr std::u16string_view kEncryptedSuffix = u".fxen";
 inline constexpr std::u16string_view kDuplicatePrefix = u"DECRYPT_";
+// What ends the folder part of a path for the desktop program: "\" and ":", not "/".
+inline constexpr std::u16string_view kWindowsFolderSeparators = u"\\:";
 
 // The last five code units are exactly ".fxen" (case-sensitive).
 bool CarriesEncryptedSuffix(std::u16string_view path);
@@ -17,8 +19,9 @@ bool ContainsEncryptedMarker(std::u16string_view path);
 std::u16string EncryptedName(std::u16string_view entry);
 // An entry that carries the suffix, without its last five code units.
 std::u16string PlainName(std::u16string_view encryptedEntry);
-// "DECRYPT_" inserted after the last "\" or ":" of the plain name (at its start when it
-// has neither); a forward slash does not count.
-std::u16string DuplicateName(std::u16string_view plainName);
+// "DECRYPT_" inserted after the last folder separator of the plain name (at its start
+// when it has none); by default "\" and ":" count and a forward slash does not.
+std::u16string DuplicateName(std::u16string_view plainName,
+                             std::u16string_view folderSeparators = kWindowsFolderSeparators);
 
 }  // namespace ferrox

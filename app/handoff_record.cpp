@@ -5,7 +5,7 @@
 namespace ferrox {
 
 std::optional<std::u16string> HandOffPath(const StartupPlan& plan) {
-  if (plan.mode != StartupMode::kOpenWindow) return std::nullopt;
+  if (plan.mode != StartupMode::kOpenWindow || !plan.entry || plan.entry->empty()) return std::nullopt;
   return plan.entry;
 }
 
@@ -17,8 +17,8 @@ std::u16string HandOffRecordText(const std::u16string& path) {
 
 std::size_t HandOffRecordSize(const std::u16string& recordText) { return recordText.size() * sizeof(char16_t); }
 
-std::u16string ParseHandOffRecord(const void* data, std::size_t size) {
-  if (data == nullptr) return {};
+std::optional<std::u16string> ParseHandOffRecord(const void* data, std::size_t size) {
+  if (data == nullptr) return std::nullopt;
   const auto* bytes = static_cast<const unsigned char*>(data);
   const std::size_t units = size / sizeof(char16_t);
   std::u16string text;
@@ -30,6 +30,7 @@ std::u16string ParseHandOffRecord(const void* data, std::size_t size) {
     if (unit == u'\0') break;
     text.push_back(unit);
   }
+  if (text.empty()) return std::nullopt;
   return text;
 }
 

@@ -16,8 +16,8 @@
 #include "bench/bench_support.h"
 #include "engine/file_transform.h"
 #include "engine/journaled_transform.h"
+#include "engine/utf8.h"
 #include "platform/posix/file_access_posix.h"
-#include "platform/posix/utf8.h"
 
 namespace ferrox::bench {
 namespace {
@@ -109,7 +109,7 @@ class BenchJournalStore : public JournalStore {
 
  private:
   static constexpr char16_t kSuffix[] = u".ferrox-journal";
-  static std::string NameOf(const std::u16string& dataPath) { return *posix::Utf16ToUtf8(dataPath + kSuffix); }
+  static std::string NameOf(const std::u16string& dataPath) { return *Utf16ToUtf8(dataPath + kSuffix); }
   posix::PosixFileAccess files_;
   IoCounts& counts_;
   std::map<std::u16string, PendingWork> pending_;

@@ -59,7 +59,7 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // Medians for the whole file, in seconds; 0 for what could not be measured here.
 struct Figures {
-  double scalar, avx2, avx512, activeKernel, transform, io, openssl;
+  double scalar, avx2, avx512, activeKernel, transform, io, openssl, fxen, age;
 };
 
 void PrintTargets(const Figures& f) {
@@ -107,6 +107,21 @@ void PrintTargets(const Figures& f) {
   } else {
     std::printf("  %-62s not measured: no openssl\n", "encryption of the whole file no slower than openssl");
   }
+  if (f.fxen > 0) {
+    const bool wrapMet = f.transform / f.fxen >= 0.95;
+    allMet = allMet && wrapMet;
+    line("fxen command >= 0.95x the library call it wraps", times(f.transform / f.fxen), wrapMet);
+    for (const auto& [peer, seconds] : {std::pair{"openssl", f.openssl}, std::pair{"age", f.age}}) {
+      const std::string what = std::string("fxen command ahead of ") + peer;
+      if (seconds <= 0) {
+        std::printf("  %-62s not measured: no %s\n", what.c_str(), peer);
+        continue;
+      }
+      const bool met = f.fxen < seconds;
+      allMet = allMet && met;
+      line(what, times(seconds / f.fxen) + " faster", met);
+    }
+  }
   std::printf("  %s\n", allMet ? "Every target met." : "Some target MISSED (see above).");
 }
 
@@ -119,6 +134,8 @@ bool RunFileComparison(const ComparisonOptions& options) {
   const std::filesystem::path directory = DataDirectory();
   const ScratchFile file(directory / "ferrox-bench-whole-file.bin");
   const ScratchFile opensslOutput(directory / "ferrox-bench-openssl-output.bin");
+  const ScratchFile ageOutput(directory / "ferrox-bench-age-output.bin");
+  const ScratchFile ageIdentity(directory / "ferrox-bench-age-identity.txt");
   const std::vector<const BlockKernel*> kernels = KernelsFor(DetectCpuFeatures());
   const BlockKernel& active = ActiveKernel();
   const std::string loadBefore = LoadAverage();
@@ -140,6 +157,15 @@ bool RunFileComparison(const ComparisonOptions& options) {
                                 [&] { return TimeOpensslCommand(file.Path(), opensslOutput.Path()); });
     } else {
       std::printf("  openssl is not on the PATH: its command is left out\n");
+    }
+    measurements.emplace_back("fxen encrypt, the command (renames)",
+                              [&] { return TimeFxenCommand(FERROX_FXEN_PATH, file.Path()); });
+    if (CommandOnPath("age") && CommandOnPath("age-keygen")) {
+      const std::string recipient = MakeAgeRecipient(ageIdentity.Path());
+      measurements.emplace_back("age -r <recipient key>, new file",
+                                [&, recipient] { return TimeAgeCommand(recipient, file.Path(), ageOutput.Path()); });
+    } else {
+      std::printf("  age is not on the PATH: its command is left out\n");
     }
     measurements.emplace_back(
         "one block per read/seek/write (" + std::to_string(sliceBytes / kMiB) + " MiB, scaled)",
@@ -182,7 +208,7 @@ bool RunFileComparison(const ComparisonOptions& options) {
 
     PrintTargets(Figures{median("kernel scalar "), median("kernel avx2 "), median("kernel avx512 "),
                          median("kernel " + std::string(active.name) + " "), transform, median("plain read"),
-                         median("openssl")});
+                         median("openssl"), median("fxen"), median("age")});
     std::printf("\n  Machine: %s, %u logical processors; load average %s before, %s after\n",
                 ProcessorModel().c_str(), std::thread::hardware_concurrency(), loadBefore.c_str(),
                 LoadAverage().c_str());

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <vector>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -46,6 +48,30 @@ RoundKeyTable BenchKeys() {
   return RoundKeys;
 }
 
+// Runs a command found on the PATH and waits for it; throws unless it exits with 0.
+double TimeCommand(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const Clock::time_point start = Clock::now();
+  pid_t child = 0;
+  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start " + arguments[0]);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) throw std::runtime_error("lost the process of " + arguments[0]);
+  const double seconds = SecondsSince(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+  return seconds;
+}
+
+void CheckAndRemoveOutput(const std::filesystem::path& file, const std::filesystem::path& output, const char* what) {
+  const bool sameSize = std::filesystem::exists(output) &&
+                        std::filesystem::file_size(output) == std::filesystem::file_size(file);
+  std::filesystem::remove(output);
+  if (!sameSize) throw std::runtime_error(std::string(what) + " wrote no output of the file's size");
+}
+
 }  // namespace
 
 double TimeFileTransform(const std::filesystem::path& file) {
@@ -76,26 +102,43 @@ double TimeReadAndWriteBack(const std::filesystem::path& file) {
 }
 
 double TimeOpensslCommand(const std::filesystem::path& file, const std::filesystem::path& output) {
-  const std::string in = file.string();
-  const std::string out = output.string();
-  std::string arguments[] = {"openssl", "enc", "-aes-128-ecb", "-nopad", "-K", "000102030405060708090a0b0c0d0e0f",
-                             "-in", in, "-out", out};
-  char* argv[std::size(arguments) + 1] = {};
-  for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+  const double seconds = TimeCommand({"openssl", "enc", "-aes-128-ecb", "-nopad", "-K",
+                                      "000102030405060708090a0b0c0d0e0f", "-in", file.string(), "-out",
+                                      output.string()});
+  CheckAndRemoveOutput(file, output, "openssl");
+  return seconds;
+}
 
-  const Clock::time_point start = Clock::now();
-  pid_t child = 0;
-  if (::posix_spawnp(&child, "openssl", nullptr, nullptr, argv, environ) != 0) {
-    throw std::runtime_error("cannot start openssl");
+double TimeFxenCommand(const std::filesystem::path& fxen, const std::filesystem::path& file) {
+  ::setenv("FERROX_BENCH_PASSWORD", "bench password", 1);
+  const double seconds = TimeCommand({fxen.string(), "encrypt", "-q", "--pass-env", "FERROX_BENCH_PASSWORD", "--",
+                                      file.string()});
+  // Back under its own name for the next pass (untimed).
+  std::filesystem::rename(file.string() + ".fxen", file);
+  return seconds;
+}
+
+std::string MakeAgeRecipient(const std::filesystem::path& identityFile) {
+  std::filesystem::remove(identityFile);
+  if (std::system(("age-keygen -o '" + identityFile.string() + "' 2>/dev/null").c_str()) != 0) {
+    throw std::runtime_error("age-keygen failed");
   }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) throw std::runtime_error("lost the openssl process");
-  const double seconds = SecondsSince(start);
+  std::ifstream identity(identityFile);
+  for (std::string line; std::getline(identity, line);) {
+    const std::string marker = "# public key: ";
+    if (line.rfind(marker, 0) == 0) return line.substr(marker.size());
+  }
+  throw std::runtime_error("age-keygen wrote no public key");
+}
 
-  const bool sameSize = std::filesystem::exists(output) &&
-                        std::filesystem::file_size(output) == std::filesystem::file_size(file);
+double TimeAgeCommand(const std::string& recipient, const std::filesystem::path& file,
+                      const std::filesystem::path& output) {
+  const double seconds = TimeCommand({"age", "-r", recipient, "-o", output.string(), file.string()});
+  // age adds its header and a tag per 64 KiB chunk, so its output is a little larger.
+  const bool written = std::filesystem::exists(output) &&
+                       std::filesystem::file_size(output) > std::filesystem::file_size(file);
   std::filesystem::remove(output);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !sameSize) throw std::runtime_error("openssl failed");
+  if (!written) throw std::runtime_error("age wrote no output");
   return seconds;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/block_kernels.h"
@@ -22,6 +23,17 @@ double TimeReadAndWriteBack(const std::filesystem::path& file);
 // `openssl enc -aes-128-ecb -nopad -K <key> -in file -out output`, as a user would type
 // it; the output is checked for its size and removed afterwards (untimed).
 double TimeOpensslCommand(const std::filesystem::path& file, const std::filesystem::path& output);
+
+// `fxen encrypt` of the file, the console tool over the transform above, password from
+// the environment; the file gets its name back afterwards (untimed).
+double TimeFxenCommand(const std::filesystem::path& fxen, const std::filesystem::path& file);
+
+// A fresh age identity written to `identityFile`; gives its public key (the recipient).
+std::string MakeAgeRecipient(const std::filesystem::path& identityFile);
+// `age -r recipient -o output file`: X25519 to the recipient, ChaCha20-Poly1305 for the
+// bytes; the output is checked and removed afterwards (untimed).
+double TimeAgeCommand(const std::string& recipient, const std::filesystem::path& file,
+                      const std::filesystem::path& output);
 
 // One form of the bulk block operations over bytes in memory, encrypting.
 double TimeKernel(const BlockKernel& kernel, std::vector<std::uint8_t>& bytes);

@@ -8,6 +8,7 @@
 #include "engine/decimal_text.h"
 #include "engine/key_state.h"
 #include "engine/messages.h"
+#include "engine/password_keys.h"
 #include "engine/progress_scale.h"
 #include "engine/rollback.h"
 #include "engine/secure_wipe.h"
@@ -16,13 +17,6 @@ namespace ferrox {
 namespace {
 
 bool Encrypting(TransformDirection direction) { return direction == TransformDirection::kEncrypt; }
-
-void DeriveKeysFromPasswordField(TransformHost& host) {
-  std::u16string password = host.PasswordText();
-  PrepareKey(password);
-  SecureWipe(password);
-  ExpandKey();
-}
 
 // The number shown is the block's end offset: 16 for the first block of the file.
 void ShowBlockFailure(TransformHost& host, TransformDirection direction, const BlockFailure& failure) {

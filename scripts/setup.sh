@@ -8,7 +8,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 packages=(
   cmake make g++ gcc-multilib g++-multilib googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-  wine64 xvfb x11-utils imagemagick openssl python3 libxxhash-dev zip
+  wine64 xvfb x11-utils imagemagick openssl python3 libxxhash-dev
+  clang libclang-rt-14-dev
+  libcli11-dev gettext python3-pexpect dpkg-dev file age zip
 )
 packages_i386=(wine32:i386 libbenchmark-dev:i386)
 

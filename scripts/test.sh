@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the portable code natively, under ASan/UBSan
-# and as 32-bit programs (-m32); the Windows-side tests (in-process window tests and
+# and as 32-bit programs (-m32); each fuzz target briefly (FERROX_FUZZ_SECONDS each, 20 by
+# default; each target counts as one test); the Windows-side tests (in-process window tests and
 # end-to-end tests of ferrox.exe) of both release builds, x86_64 and i686, under Wine on
 # an Xvfb display of their own, each with a fresh Wine prefix; then that two clean builds
 # of the release programs give the same bytes as the tested ones, and the package.
@@ -53,6 +54,21 @@ echo "== native tests"
 run_ctest build/native -j"$jobs"
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/native-asan -j"$jobs"
+
+echo "== fuzz targets"
+if command -v clang++ >/dev/null; then
+  log=$(mktemp)
+  set +e
+  bash scripts/fuzz.sh "${FERROX_FUZZ_SECONDS:-20}" 2>&1 | tee "$log"
+  set -e
+  fuzz_passed=$(sed -nE 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed$/\1/p' "$log" | tail -1)
+  fuzz_failed=$(sed -nE 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed$/\2/p' "$log" | tail -1)
+  rm -f "$log"
+  passed=$((passed + ${fuzz_passed:-0}))
+  failed=$((failed + ${fuzz_failed:-1}))
+else
+  echo "clang++ is missing: the fuzz targets were not run"
+fi
 
 # A check run by a script: one test, passed when the script succeeds.
 run_check() {

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -84,7 +85,9 @@ void StartupHooks::AnnounceUnfinishedWork(TFormFerrox& form) {
 
 bool StartupHooks::CopyData(TFormFerrox& form, const void* data, std::size_t size) {
   if (!acceptingHandOffs_ || form.IsBusy()) return false;
-  form.AppendEntry(ParseHandOffRecord(data, size));
+  const std::optional<std::u16string> path = ParseHandOffRecord(data, size);
+  if (!path) return false;
+  form.AppendEntry(*path);
   return true;
 }
 

@@ -16,8 +16,9 @@ class StartupHooks final : public FormHooks {
   StartupHooks(StartupPlan plan, std::u16string programPath);
 
   void FormCreate(TFormFerrox& form) override;
-  // Appends the path only while the window has opened and no action has started;
-  // otherwise refuses, and the sender starts with a window of its own.
+  // Appends the path only while the window has opened and no action has started, and
+  // only a record that names a path; otherwise refuses, and the sender starts with a
+  // window of its own.
   bool CopyData(TFormFerrox& form, const void* data, std::size_t size) override;
   // Once the window is shown: tells of the work an earlier run left unfinished (listed by
   // FormCreate), in one message box, and returns when the user has closed it.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/posix/utf8.h"
+#include "engine/utf8.h"
 
 namespace ferrox::posix {
 namespace {

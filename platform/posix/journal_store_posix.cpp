@@ -14,7 +14,7 @@
 
 #include "platform/common/pending_record.h"
 #include "platform/posix/file_access_posix.h"
-#include "platform/posix/utf8.h"
+#include "engine/utf8.h"
 
 namespace ferrox::posix {
 namespace {

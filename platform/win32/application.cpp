@@ -35,6 +35,11 @@ MessageBoxFunction ReplaceMessageBox(MessageBoxFunction replacement) {
 
 void ShowSimpleMessage(HWND owner, const std::u16string& text) { ShowMessageBox(owner, text, MB_OK); }
 
+bool AskYesNo(HWND owner, const std::u16string& text) {
+  // A slip of the Enter key must not choose the answer that writes.
+  return ShowMessageBox(owner, text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 void ShowErrorMessage(const std::u16string& text) {
   // Owned by the active window of this thread, if any, so that it stays above it.
   ShowMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONERROR);

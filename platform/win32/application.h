@@ -22,6 +22,9 @@ MessageBoxFunction ReplaceMessageBox(MessageBoxFunction replacement);
 // The simple message box: the text, one OK button, the application title as caption.
 // Returns when the user has closed it.
 void ShowSimpleMessage(HWND owner, const std::u16string& text);
+// A question with the buttons Yes and No, No the default, the application title as
+// caption; true when the user answered Yes.
+bool AskYesNo(HWND owner, const std::u16string& text);
 // The standard error box: the text, an error icon, the application title as caption.
 void ShowErrorMessage(const std::u16string& text);
 

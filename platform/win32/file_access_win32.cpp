@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/long_path_win32.h"
 #include "platform/win32/unique_handle.h"
 
 namespace ferrox::win32 {
@@ -92,8 +93,8 @@ std::unique_ptr<OpenedFile> WrapOpenedFile(UniqueHandle handle) {
 std::unique_ptr<OpenedFile> Win32FileAccess::OpenReadWrite(const std::u16string& path) {
   // The system reads the name up to its first NUL, which would name another file.
   if (path.find(u'\0') != std::u16string::npos) return nullptr;
-  UniqueHandle handle(::CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle handle(::CreateFileW(Wide(FileCallPath(path)), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   return WrapOpenedFile(std::move(handle));
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/default_password.h"
+
 namespace ferrox::win32 {
 
 // HKEY_CURRENT_USER\Software\Ferrox, value "DefaultPassword": REG_SZ, or REG_EXPAND_SZ
@@ -14,7 +16,7 @@ namespace ferrox::win32 {
 inline constexpr wchar_t kSettingsKeyPath[] = L"Software\\Ferrox";
 inline constexpr wchar_t kDefaultPasswordValueName[] = L"DefaultPassword";
 // Used when the value (or its key) is absent.
-inline constexpr std::u16string_view kBuiltInDefaultPassword = u"парольпоумолчанию";
+using ferrox::kBuiltInDefaultPassword;
 
 struct DefaultPasswordSetting {
   // The text the field starts with; the caller wipes it (SecureWipe) when done with it.

@@ -63,6 +63,12 @@ TEST(HandOff, InstancesThatWouldListNothingRunTheirOwnMode) {
   const FerroxProcess::Ending ending = stopping.WatchUntilExit();
   EXPECT_EQ(ending.exitCode, 0u);
   EXPECT_FALSE(ending.windowShown);
+  // "/c" alone has no path to hand over: it opens its own window with its empty entry.
+  FerroxProcess empty(L"/c");
+  HWND own = empty.WaitForMainWindow();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(ListEntries(own), std::vector<std::wstring>{L""});
+  CloseAndExpectExit(empty, own);
   EXPECT_EQ(ListEntries(window), std::vector<std::wstring>{L"C:\\first.txt"});
   CloseAndExpectExit(first, window);
 }
@@ -142,9 +148,15 @@ TEST(HandOff, TheReceiverNeverReadsPastTheRecord) {
   // The record a later instance sends, with the text and its NUL.
   const std::wstring path = L"C:\\Папка\\файл.txt";
   EXPECT_EQ(SendRecord(window, path.c_str(), static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))), TRUE);
-  EXPECT_EQ(SendRecord(window, nullptr, 0), TRUE);
+  // Records that name no file are refused and leave the list alone: no data, a lone NUL,
+  // a NUL first, a single byte.
+  const wchar_t leadingNul[] = L"\0C:\\a.txt";
+  EXPECT_EQ(SendRecord(window, nullptr, 0), FALSE);
+  EXPECT_EQ(SendRecord(window, L"", sizeof(wchar_t)), FALSE);
+  EXPECT_EQ(SendRecord(window, leadingNul, sizeof leadingNul), FALSE);
+  EXPECT_EQ(SendRecord(window, "x", 1), FALSE);
 
-  EXPECT_EQ(ListEntries(window), (std::vector<std::wstring>{L"C:\\first.txt", L"abc", L"x", path, L""}));
+  EXPECT_EQ(ListEntries(window), (std::vector<std::wstring>{L"C:\\first.txt", L"abc", L"x", path}));
   EXPECT_EQ(Buttons(window), buttons);
   CloseAndExpectExit(first, window);
 }

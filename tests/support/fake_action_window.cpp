@@ -36,6 +36,8 @@ std::ostream& operator<<(std::ostream& out, const ActionEvent& event) {
                  << (event.value != 0 ? "ok" : "failed") << ")";
     case Kind::kShellOpen:
       return out << "ShellOpen(\"" << Utf8ForOutput(event.text) << "\")";
+    case Kind::kQuestion:
+      return out << "Question(\"" << Utf8ForOutput(event.text) << "\", " << (event.value != 0 ? "yes" : "no") << ")";
   }
   return out << "?";
 }
@@ -89,6 +91,11 @@ void FakeActionWindow::SetCaption(const std::u16string& caption) { log.push_back
 void FakeActionWindow::EnterBusyMode() { log.push_back(ActionEvent::Busy()); }
 
 void FakeActionWindow::CloseWindow() { log.push_back(ActionEvent::Close()); }
+
+bool FakeActionWindow::AskYesNo(const std::u16string& text) {
+  log.push_back(ActionEvent::Question(text, answerYes));
+  return answerYes;
+}
 
 std::vector<std::u16string> FakeActionWindow::Messages() const {
   std::vector<std::u16string> texts;

@@ -29,6 +29,7 @@ struct ActionEvent {
     kClose,
     kMove,            // text -> target; value 1 when it succeeded
     kShellOpen,       // text
+    kQuestion,        // text; value 1 when answered Yes
   };
   Kind kind;
   std::uint64_t value = 0;
@@ -50,6 +51,7 @@ struct ActionEvent {
     return Of(Kind::kMove, ok ? 1 : 0, std::move(from), std::move(to));
   }
   static ActionEvent ShellOpen(std::u16string path) { return Of(Kind::kShellOpen, 0, std::move(path)); }
+  static ActionEvent Question(std::u16string text, bool yes) { return Of(Kind::kQuestion, yes ? 1 : 0, std::move(text)); }
 
   friend bool operator==(const ActionEvent&, const ActionEvent&) = default;
 };
@@ -82,6 +84,7 @@ class FakeActionWindow : public ActionWindow {
   void SetCaption(const std::u16string& caption) override;
   void EnterBusyMode() override;
   void CloseWindow() override;
+  bool AskYesNo(const std::u16string& text) override;
 
   // Message texts shown, in order.
   std::vector<std::u16string> Messages() const;
@@ -91,6 +94,8 @@ class FakeActionWindow : public ActionWindow {
   ActionLog log;
   std::uint32_t batchMaximum = 0;
   std::uint32_t batchPosition = 0;
+  // The answer to every question.
+  bool answerYes = false;
   // Runs inside ProcessPendingMessages, after the event is logged: where a drop or a
   // hand-off would append entries.
   std::function<void()> onProcessPendingMessages;

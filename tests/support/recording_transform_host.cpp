@@ -1,6 +1,10 @@
 #include "tests/support/recording_transform_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "engine/utf8.h"
 
 namespace ferrox::test {
 
@@ -12,27 +16,13 @@ HostEvent PasswordRead() { return {HostEvent::Kind::kPasswordRead, 0, {}}; }
 HostEvent MessagesProcessed() { return {HostEvent::Kind::kMessagesProcessed, 0, {}}; }
 
 std::string Utf8ForOutput(const std::u16string& text) {
+  if (const std::optional<std::string> utf8 = Utf16ToUtf8(text)) return *utf8;
+  // A lone surrogate or a NUL: each code unit in hex, so the test output shows it.
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  for (const char16_t unit : text) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(unit));
+    out += hex;
   }
   return out;
 }

@@ -514,7 +514,10 @@ TEST(BatchActions, EncryptThenDecryptRestoresNamesAndContent) {
   for (const auto& name : names) encrypted.push_back(name + u".fxen");
   bench.window.entries = encrypted;
   bench.window.batchPosition = 0;
+  // The sample bytes named .docx lack the ZIP signature: the check asks, the user goes on.
+  bench.window.answerYes = true;
   bench.Run(kDecrypt);
+  EXPECT_EQ(test::CountOf(bench.window.log, Kind::kQuestion), 1u);
   EXPECT_TRUE(bench.window.Messages().empty());
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(bench.platform.Bytes(names[i]), Sample(16 * i + 17 * (i + 1), 40));

@@ -15,7 +15,7 @@
 #include "engine/file_transform.h"
 #include "engine/key_state.h"
 #include "engine/rc6.h"
-#include "platform/posix/utf8.h"
+#include "engine/utf8.h"
 #include "tests/support/fake_file_access.h"
 #include "tests/support/recording_transform_host.h"
 
@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using posix::PosixFileAccess;
-using posix::Utf16ToUtf8;
 
 std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
   std::vector<std::uint8_t> bytes(size);
@@ -86,18 +85,6 @@ class PosixFileAccessTest : public ::testing::Test {
   fs::path dir_;
   PosixFileAccess files_;
 };
-
-TEST(Utf16ToUtf8Test, ConvertsWellFormedTextAndRefusesWhatWouldNameAnotherFile) {
-  EXPECT_EQ(Utf16ToUtf8(u"a/b.txt"), "a/b.txt");
-  EXPECT_EQ(Utf16ToUtf8(u"отчёт"), "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82");
-  EXPECT_EQ(Utf16ToUtf8(u"€"), "\xE2\x82\xAC");
-  EXPECT_EQ(Utf16ToUtf8(u"🔑"), "\xF0\x9F\x94\x91");
-  EXPECT_EQ(Utf16ToUtf8(u""), "");
-  for (const std::u16string& bad : {std::u16string(u"a\xD83D"), std::u16string(u"\xDD11" u"b"),
-                                   std::u16string(u"\xD83D" u"x"), std::u16string(u"a\0b", 3)}) {
-    EXPECT_FALSE(Utf16ToUtf8(bad).has_value());
-  }
-}
 
 TEST_F(PosixFileAccessTest, ReadsAndWritesAtOffsetsAndReportsTheSize) {
   const auto original = Pattern(100, 1);

@@ -19,6 +19,7 @@
 #include "engine/rc6.h"
 #include "tests/support/fake_file_access.h"
 #include "tests/support/recording_transform_host.h"
+#include "tests/support/same_thread_doubles.h"
 
 namespace ferrox::test {
 
@@ -73,90 +74,7 @@ inline std::ptrdiff_t FirstDifference(const std::vector<std::uint8_t>& a, const 
   return pair.first == a.end() ? -1 : pair.first - a.begin();
 }
 
-// The window's calls must all come from the thread that owns the window.
-class SameThreadHost : public RecordingTransformHost {
- public:
-  using RecordingTransformHost::RecordingTransformHost;
-  std::u16string PasswordText() override {
-    Check();
-    return RecordingTransformHost::PasswordText();
-  }
-  void SetFileProgressMaximum(std::uint32_t maximum) override {
-    Check();
-    RecordingTransformHost::SetFileProgressMaximum(maximum);
-  }
-  void SetFileProgressPosition(std::uint32_t position) override {
-    Check();
-    RecordingTransformHost::SetFileProgressPosition(position);
-  }
-  void StepFileProgress(std::uint32_t steps) override {
-    Check();
-    RecordingTransformHost::StepFileProgress(steps);
-  }
-  void ShowMessage(const std::u16string& text) override {
-    Check();
-    RecordingTransformHost::ShowMessage(text);
-  }
-  void ProcessPendingMessages() override {
-    Check();
-    RecordingTransformHost::ProcessPendingMessages();
-  }
-
- private:
-  void Check() const { EXPECT_EQ(std::this_thread::get_id(), owner_) << "a window call from another thread"; }
-  const std::thread::id owner_ = std::this_thread::get_id();
-};
-
-// Passes every file call on to the fake, checking the thread it comes from.
-class SameThreadFiles : public FileAccess {
- public:
-  explicit SameThreadFiles(FileAccess& files) : files_(files) {}
-  std::unique_ptr<OpenedFile> OpenReadWrite(const std::u16string& path) override {
-    Check();
-    std::unique_ptr<OpenedFile> file = files_.OpenReadWrite(path);
-    if (!file) return nullptr;
-    return std::make_unique<Opened>(std::move(file), owner_);
-  }
-
- private:
-  class Opened : public OpenedFile {
-   public:
-    Opened(std::unique_ptr<OpenedFile> file, std::thread::id owner) : file_(std::move(file)), owner_(owner) {}
-    std::optional<std::uint64_t> Size() override {
-      Check();
-      return file_->Size();
-    }
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-      Check();
-      return file_->ReadAt(offset, buffer, length);
-    }
-    bool WriteAt(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
-      Check();
-      return file_->WriteAt(offset, buffer, length);
-    }
-    bool Flush() override {
-      Check();
-      return file_->Flush();
-    }
-    std::optional<FileIdentity> Identity() override {
-      Check();
-      return file_->Identity();
-    }
-    bool Close() override {
-      Check();
-      return file_->Close();
-    }
-
-   private:
-    void Check() const { EXPECT_EQ(std::this_thread::get_id(), owner_) << "a file call from another thread"; }
-    std::unique_ptr<OpenedFile> file_;
-    const std::thread::id owner_;
-  };
-
-  void Check() const { EXPECT_EQ(std::this_thread::get_id(), owner_) << "a file call from another thread"; }
-  FileAccess& files_;
-  const std::thread::id owner_ = std::this_thread::get_id();
-};
+inline void ReportWrongThread(const char* what) { ADD_FAILURE() << what; }
 
 class FileTransformTest : public ::testing::Test {
  protected:
@@ -177,8 +95,8 @@ class FileTransformTest : public ::testing::Test {
   }
 
   FakeFileAccess files;
-  SameThreadFiles checkedFiles{files};
-  SameThreadHost host{kPassword};
+  SameThreadFiles checkedFiles{files, ReportWrongThread};
+  SameThreadHost host{kPassword, ReportWrongThread};
 };
 
 }  // namespace ferrox::test

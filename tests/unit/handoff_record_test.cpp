@@ -19,11 +19,12 @@ std::optional<std::u16string> PathHandedOver(std::u16string_view commandLine) {
 
 TEST(HandOffPath, IsThePathTheInstanceWouldListItself) {
   EXPECT_EQ(PathHandedOver(u"ferrox.exe /c \"C:\\My Files\\a.txt\""), u"C:\\My Files\\a.txt");
-  EXPECT_EQ(PathHandedOver(u"ferrox.exe /c"), u"");
   EXPECT_EQ(PathHandedOver(u"ferrox.exe /d C:\\a.txt.fxen"), u"C:\\a.txt.fxen");
   EXPECT_EQ(PathHandedOver(u"ferrox.exe C:\\a.txt C:\\b.txt"), u"C:\\a.txt");
   EXPECT_EQ(PathHandedOver(u"ferrox.exe C:\\a.txt.fxen"), u"C:\\a.txt.fxen");
-  // Those that would install, remove or stop hand nothing over and run their own mode.
+  // Those that would install, remove or stop hand nothing over and run their own mode;
+  // so does "/c" alone, whose empty entry the running window would refuse.
+  EXPECT_EQ(PathHandedOver(u"ferrox.exe /c"), std::nullopt);
   EXPECT_EQ(PathHandedOver(u"ferrox.exe"), std::nullopt);
   EXPECT_EQ(PathHandedOver(u"ferrox.exe /u"), std::nullopt);
   EXPECT_EQ(PathHandedOver(u"ferrox.exe /u C:\\a.txt"), std::nullopt);
@@ -33,7 +34,7 @@ TEST(HandOffPath, IsThePathTheInstanceWouldListItself) {
 
 // The received bytes in a heap block of exactly `size` bytes, so that a read past it
 // is caught by the address sanitizer; `offset` misaligns the data for char16_t.
-std::u16string ParseExact(const std::vector<unsigned char>& bytes, std::size_t offset = 0) {
+std::optional<std::u16string> ParseExact(const std::vector<unsigned char>& bytes, std::size_t offset = 0) {
   auto block = std::make_unique<unsigned char[]>(bytes.size() + offset);
   if (!bytes.empty()) std::memcpy(block.get() + offset, bytes.data(), bytes.size());
   return ParseHandOffRecord(block.get() + offset, bytes.size());
@@ -49,7 +50,7 @@ std::vector<unsigned char> Bytes(const std::u16string& units) {
 }
 
 TEST(HandOffRecord, CarriesThePathAndItsNulAndParsesBack) {
-  for (const std::u16string path : {u"C:\\My Files\\отчёт.txt", u"", u"\\\\server\\share\\x.fxen"}) {
+  for (const std::u16string path : {u"C:\\My Files\\отчёт.txt", u"x", u"\\\\server\\share\\x.fxen"}) {
     const std::u16string text = HandOffRecordText(path);
     EXPECT_EQ(HandOffRecordSize(text), 2 * (path.size() + 1));
     EXPECT_EQ(text.back(), u'\0');
@@ -66,12 +67,17 @@ TEST(HandOffRecord, ParsingNeverReadsPastTheRecord) {
   std::vector<unsigned char> odd = Bytes(u"abc");
   odd.push_back('d');
   EXPECT_EQ(ParseExact(odd), u"abc");
-  EXPECT_EQ(ParseExact({'x'}), u"");
-  EXPECT_EQ(ParseExact({}), u"");
-  EXPECT_EQ(ParseHandOffRecord(nullptr, 0), u"");
-  EXPECT_EQ(ParseHandOffRecord(nullptr, 16), u"");
   // Data at an odd address.
   EXPECT_EQ(ParseExact(Bytes(HandOffRecordText(u"путь")), 1), u"путь");
+}
+
+TEST(HandOffRecord, AnEmptyRecordNamesNoPathAndIsRefused) {
+  EXPECT_EQ(ParseExact(Bytes(HandOffRecordText(u""))), std::nullopt);           // a lone NUL
+  EXPECT_EQ(ParseExact(Bytes(std::u16string(u"\0C:\\a.txt", 9))), std::nullopt);  // a leading NUL
+  EXPECT_EQ(ParseExact({}), std::nullopt);                                      // cbData 0
+  EXPECT_EQ(ParseExact({'x'}), std::nullopt);                                   // no whole code unit
+  EXPECT_EQ(ParseHandOffRecord(nullptr, 0), std::nullopt);
+  EXPECT_EQ(ParseHandOffRecord(nullptr, 16), std::nullopt);
 }
 
 }  // namespace

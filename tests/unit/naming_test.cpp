@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ferrox {
 namespace {
@@ -59,6 +60,18 @@ TEST(Naming, SuffixTestAndTheNamesBuiltOnIt) {
       EXPECT_EQ(EncryptedName(PlainName(c.entry)), c.entry);
     }
   }
+}
+
+// On POSIX systems the folder part ends at the last "/", and "\\" and ":" are ordinary
+// characters of a file name.
+TEST(Naming, DuplicateNameWithPosixSeparators) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"/home/u/a.txt", u"/home/u/DECRYPT_a.txt"},
+      {u"dir/a:b\\c.txt", u"dir/DECRYPT_a:b\\c.txt"},
+      {u"a.txt", u"DECRYPT_a.txt"},
+      {u"/a.txt", u"/DECRYPT_a.txt"},
+  };
+  for (const auto& [plain, duplicate] : cases) EXPECT_EQ(DuplicateName(plain, u"/"), duplicate);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "actions/batch_actions.h"
 #include "engine/messages.h"
 #include "platform/win32/file_access_win32.h"
+#include "platform/win32/long_path_win32.h"
 #include "platform/win32/unique_handle.h"
 #include "tests/support/fake_action_window.h"
 #include "tests/win/temp_folder.h"
@@ -281,6 +282,84 @@ TEST_F(ActionPlatformWin32Test, OpenHandsEachRenamedFileToTheShellInListOrder) {
   // Nothing more arrives late.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(LoggedPaths(log).size(), 2u);
+  if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
+// The name the file calls get: the path as given while it fits in MAX_PATH, else the
+// full path (made full by the system: "/" and ".." resolved) in the extended form.
+TEST_F(ActionPlatformWin32Test, LongNamesReachTheFileCallsInTheExtendedForm) {
+  const std::u16string folder = dir_ + u"\\" + std::u16string(150, u'д');
+  const std::u16string file = folder + u"\\" + std::u16string(150, u'ф');
+  ASSERT_GE(file.size(), 300u);
+  EXPECT_EQ(win32::FileCallPath(file), u"\\\\?\\" + file);
+  EXPECT_EQ(win32::FileCallPath(folder + u"\\x\\..\\" + std::u16string(150, u'ф')), u"\\\\?\\" + file);
+  std::u16string slashed = file;
+  for (char16_t& c : slashed) c = c == u'\\' ? u'/' : c;
+  EXPECT_EQ(win32::FileCallPath(slashed), u"\\\\?\\" + file);
+  EXPECT_EQ(win32::FileCallPath(u"\\\\?\\" + file), u"\\\\?\\" + file);
+  const std::u16string shortPath = dir_ + u"\\x\\..\\a.txt";
+  EXPECT_EQ(win32::FileCallPath(shortPath), shortPath);
+}
+
+// Every action on a file whose full path is over 300 characters; the messages show the
+// path as the list holds it.
+TEST_F(ActionPlatformWin32Test, EveryActionWorksOnPathsOverThreeHundredCharacters) {
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const std::u16string log = Path(u"opened.log");
+  RecordingDocumentType type(log);
+  ASSERT_TRUE(type.Registered());
+
+  std::u16string folder = dir_;
+  // Latin letters: the recording command writes its argument in the console's code page.
+  for (char16_t letter : {u'd', u'l', u'i'}) {
+    folder += u"\\" + std::u16string(100, letter);
+    ASSERT_TRUE(::CreateDirectoryW(Wide(u"\\\\?\\" + folder), nullptr));
+  }
+  const std::u16string document = folder + u"\\document.ferroxtest";
+  const std::u16string missing = folder + u"\\missing.ferroxtest";
+  ASSERT_GT(document.size(), 300u);
+  const std::u16string extended = u"\\\\?\\" + document;
+  {
+    const UniqueHandle file(::CreateFileW(Wide(extended), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file.Valid());
+    const Bytes bytes = Sample(100, 5);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  }
+  auto run = [&](void (*click)(ActionContext&), std::vector<std::u16string> entries, ActionPlatform& platform) {
+    test::FakeActionWindow window(std::move(entries), u"ключ");
+    ActionContext context{window, platform, files_};
+    click(context);
+    return window.Messages();
+  };
+
+  EXPECT_EQ(run(ButtonCryptClick, {document, missing}, platform_),
+            std::vector<std::u16string>{messages::kOpenFailed + missing});
+  EXPECT_FALSE(Present(extended));
+  const Bytes encrypted = Read(extended + u".fxen");
+  EXPECT_EQ(encrypted.size(), 100u);
+  EXPECT_NE(encrypted, Sample(100, 5));
+
+  EXPECT_TRUE(run(ButtonDecryptClick, {document + u".fxen"}, platform_).empty());
+  EXPECT_EQ(Read(extended), Sample(100, 5));
+  EXPECT_FALSE(Present(extended + u".fxen"));
+
+  EXPECT_TRUE(run(ButtonCryptClick, {document}, platform_).empty());
+  OpensOneAtATime opening(platform_, log);
+  EXPECT_TRUE(run(ButtonOpenClick, {document + u".fxen"}, opening).empty());
+  EXPECT_EQ(Read(extended), Sample(100, 5));
+  // The shell takes no long name: it got the folders' short names and the file's own.
+  const std::vector<std::u16string> opened = LoggedPaths(log);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_LT(opened[0].size(), std::size_t{MAX_PATH});
+  EXPECT_TRUE(opened[0].ends_with(u"\\document.ferroxtest")) << std::string(opened[0].begin(), opened[0].end());
+  wchar_t longName[1024] = {};
+  const DWORD length = ::GetLongPathNameW(Wide(opened[0]), longName, 1024);
+  EXPECT_EQ(FromWide(longName, length), document);
+  // A long name in a folder that is not there, and a short name, go to the shell as they are.
+  const std::u16string nowhere = folder + u"\\nowhere\\document.ferroxtest";
+  EXPECT_EQ(win32::ShellPath(nowhere), nowhere);
+  EXPECT_EQ(win32::ShellPath(Path(u"a.ferroxtest")), Path(u"a.ferroxtest"));
   if (SUCCEEDED(com)) ::CoUninitialize();
 }
 

@@ -606,8 +606,9 @@ TEST_F(MainWindow, EnterClicksTheFirstEnabledOfEncryptOpenDecrypt) {
   EXPECT_TRUE(ActionLog().empty());
 }
 
-// Real key presses through the input queue: the modifiers make no difference, the
-// key is used up (the field gets no character from it) and the focus stays put.
+// Real key presses through the input queue: the modifiers make no difference (with Alt
+// held the key comes as a system key), the key is used up (the field gets no character
+// from it, and no system character that would beep) and the focus stays put.
 TEST_F(MainWindow, EnterWithModifiersThroughTheInputQueue) {
   UseRecordingActions();
   const HWND edit = C(kIdEditPassword);
@@ -616,7 +617,18 @@ TEST_F(MainWindow, EnterWithModifiersThroughTheInputQueue) {
   Pump();
   ASSERT_EQ(::GetFocus(), edit);
   const std::u16string password = form_->PasswordText();
-  for (WORD modifier : {WORD{0}, WORD{VK_SHIFT}, WORD{VK_CONTROL}}) {
+  // Enter characters that reach the field: a WM_CHAR would type into it, a WM_SYSCHAR
+  // (Alt held) would end in the system's beep.
+  std::vector<UINT> enterCharacters;
+  const SUBCLASSPROC watch = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR seen) -> LRESULT {
+    if ((message == WM_CHAR || message == WM_SYSCHAR) && (wParam == L'\r' || wParam == L'\n')) {
+      reinterpret_cast<std::vector<UINT>*>(seen)->push_back(message);
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+  };
+  ASSERT_TRUE(::SetWindowSubclass(edit, watch, 99, reinterpret_cast<DWORD_PTR>(&enterCharacters)));
+  for (WORD modifier : {WORD{0}, WORD{VK_SHIFT}, WORD{VK_CONTROL}, WORD{VK_MENU}}) {
     std::vector<INPUT> inputs;
     auto key = [&](WORD vk, bool up) {
       INPUT input{};
@@ -639,7 +651,10 @@ TEST_F(MainWindow, EnterWithModifiersThroughTheInputQueue) {
     EXPECT_EQ(ActionLog(), (std::vector<std::string>{"crypt"})) << modifier;
     EXPECT_EQ(form_->PasswordText(), password);
     EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_TRUE(enterCharacters.empty()) << modifier;
+    enterCharacters.clear();
   }
+  ::RemoveWindowSubclass(edit, watch, 99);
 }
 
 TEST_F(MainWindow, ButtonsClickLikeSpeedButtons) {

@@ -302,6 +302,8 @@ void TFormFerrox::SetCaption(const std::u16string& caption) { ::SetWindowTextW(w
 
 void TFormFerrox::ShowMessage(const std::u16string& text) { win32::ShowSimpleMessage(window_, text); }
 
+bool TFormFerrox::AskYesNo(const std::u16string& text) { return win32::AskYesNo(window_, text); }
+
 void TFormFerrox::ProcessPendingMessages() { win32::ProcessPendingMessages(); }
 
 void TFormFerrox::CloseWindow() {

@@ -87,6 +87,7 @@ class TFormFerrox : public ActionWindow {
   void SetCaption(const std::u16string& caption) override;
   void EnterBusyMode() override;
   void CloseWindow() override;
+  bool AskYesNo(const std::u16string& text) override;
 
  private:
   struct Impl;

@@ -21,13 +21,16 @@ using form_detail::kListSubclassId;
 using form_detail::kStatusPanelRights;
 using form_detail::kStatusSubclassId;
 
+bool IsEnterCharacter(WPARAM character) { return character == L'\r' || character == L'\n'; }
+
 // A swallowed Enter must not reach the field as a character either: TranslateMessage
-// has already queued it (carriage return, or line feed with Ctrl held).
-void DropQueuedEnterCharacter(HWND edit) {
+// has already queued it (carriage return, or line feed with Ctrl held; WM_SYSCHAR with
+// Alt held, which would end in a beep).
+void DropQueuedEnterCharacter(HWND edit, UINT characterMessage) {
   MSG queued;
-  if (::PeekMessageW(&queued, edit, WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
-      (queued.wParam == L'\r' || queued.wParam == L'\n')) {
-    ::PeekMessageW(&queued, edit, WM_CHAR, WM_CHAR, PM_REMOVE);
+  if (::PeekMessageW(&queued, edit, characterMessage, characterMessage, PM_NOREMOVE) &&
+      IsEnterCharacter(queued.wParam)) {
+    ::PeekMessageW(&queued, edit, characterMessage, characterMessage, PM_REMOVE);
   }
 }
 
@@ -196,7 +199,11 @@ LRESULT CALLBACK TFormFerrox::EditPasswordProc(HWND edit, UINT message, WPARAM w
                                                DWORD_PTR refData) {
   auto* form = reinterpret_cast<TFormFerrox*>(refData);
   switch (message) {
-    case WM_KEYDOWN: {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      // With Alt held, Enter comes as a system key; every other system key (Alt+F4,
+      // the menu keys) keeps its usual path.
+      if (message == WM_SYSKEYDOWN && wParam != VK_RETURN) break;
       if (wParam == VK_TAB) {
         form->FocusNextControl(edit, ::GetKeyState(VK_SHIFT) < 0);
         return 0;
@@ -204,16 +211,17 @@ LRESULT CALLBACK TFormFerrox::EditPasswordProc(HWND edit, UINT message, WPARAM w
       WORD key = static_cast<WORD>(wParam);
       form->EditPasswordKeyDown(key);
       if (key == 0) {
-        DropQueuedEnterCharacter(edit);
+        DropQueuedEnterCharacter(edit, message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR);
         return 0;
       }
       break;
     }
     case WM_CHAR:
+    case WM_SYSCHAR:
       // A tab moves the focus and is no character of the password. An Enter whose
       // action is running (the field is hidden then) was used up by that action.
-      if (wParam == L'\t') return 0;
-      if ((wParam == L'\r' || wParam == L'\n') && form->busy_) return 0;
+      if (message == WM_CHAR && wParam == L'\t') return 0;
+      if (IsEnterCharacter(wParam) && form->busy_) return 0;
       break;
     case WM_LBUTTONDBLCLK: {
       const LRESULT result = ::DefSubclassProc(edit, message, wParam, lParam);

@@ -1,0 +1,15 @@
+# Packages of the console tool for Linux: `cpack` (or the `package` target) in the native
+# build folder makes a .deb and a .tar.gz of what `cmake --install` puts in place.
+set(CPACK_PACKAGE_NAME fxen)
+set(CPACK_PACKAGE_VENDOR "Ferrox")
+set(CPACK_PACKAGE_CONTACT "Ferrox developers <fxen@${FERROX_MAKER_ADDRESS}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt and decrypt .fxen files in place, as the Ferrox desktop program does")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR "TGZ;DEB")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${FERROX_MAKER_ADDRESS}")
+include(CPack)
