@@ -606,6 +606,15 @@ TEST_F(MainWindow, EnterClicksTheFirstEnabledOfEncryptOpenDecrypt) {
   EXPECT_TRUE(ActionLog().empty());
 }
 
+// Notes each Enter character (WM_CHAR or WM_SYSCHAR) that reaches the subclassed window.
+LRESULT CALLBACK NoteEnterCharacters(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR seen) {
+  if ((message == WM_CHAR || message == WM_SYSCHAR) && (wParam == L'\r' || wParam == L'\n')) {
+    reinterpret_cast<std::vector<UINT>*>(seen)->push_back(message);
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 // Real key presses through the input queue: the modifiers make no difference (with Alt
 // held the key comes as a system key), the key is used up (the field gets no character
 // from it, and no system character that would beep) and the focus stays put.
@@ -620,13 +629,7 @@ TEST_F(MainWindow, EnterWithModifiersThroughTheInputQueue) {
   // Enter characters that reach the field: a WM_CHAR would type into it, a WM_SYSCHAR
   // (Alt held) would end in the system's beep.
   std::vector<UINT> enterCharacters;
-  const SUBCLASSPROC watch = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                DWORD_PTR seen) -> LRESULT {
-    if ((message == WM_CHAR || message == WM_SYSCHAR) && (wParam == L'\r' || wParam == L'\n')) {
-      reinterpret_cast<std::vector<UINT>*>(seen)->push_back(message);
-    }
-    return ::DefSubclassProc(window, message, wParam, lParam);
-  };
+  const SUBCLASSPROC watch = NoteEnterCharacters;
   ASSERT_TRUE(::SetWindowSubclass(edit, watch, 99, reinterpret_cast<DWORD_PTR>(&enterCharacters)));
   for (WORD modifier : {WORD{0}, WORD{VK_SHIFT}, WORD{VK_CONTROL}, WORD{VK_MENU}}) {
     std::vector<INPUT> inputs;
