@@ -18,7 +18,8 @@ namespace ferrox::cli {
 namespace {
 
 struct Candidate {
-  std::u16string path;
+  std::u16string path;   // absolute, for the actions and the journal
+  std::u16string shown;  // as given, for the messages
   std::uint64_t size = 0;
 };
 
@@ -75,16 +76,24 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
                               "content under their old names"),
                     {{"file", given}, {"count", std::to_string(facts.linkCount)}}));
     }
-    candidates.push_back({*path, platform.ProbeSize(*path).value_or(0)});
+    candidates.push_back({AbsolutePath(*path), *path, platform.ProbeSize(*path).value_or(0)});
   }
   return candidates;
+}
+
+// The new name in the words the file was given in: its folder as given, its new last name.
+std::u16string ShownNewName(const Candidate& candidate, const std::u16string& newName, std::u16string_view separators) {
+  const std::size_t folderEnd = candidate.shown.find_last_of(separators);
+  const std::size_t nameStart = newName.find_last_of(separators);
+  return (folderEnd == std::u16string::npos ? std::u16string() : candidate.shown.substr(0, folderEnd + 1)) +
+         (nameStart == std::u16string::npos ? newName : newName.substr(nameStart + 1));
 }
 
 std::string RemainingText(const std::vector<Candidate>& candidates, std::size_t from) {
   std::string list;
   for (std::size_t i = from; i < candidates.size(); ++i) {
     if (!list.empty()) list += ' ';
-    list += PathText(candidates[i].path);
+    list += PathText(candidates[i].shown);
   }
   return list;
 }
@@ -127,14 +136,15 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
       return kExitInterrupted;
     }
     const Candidate& candidate = candidates[i];
-    window.BeginEntry(candidate.path, candidate.size);
+    window.BeginEntry(candidate.shown, candidate.size);
     const EntryResult result = options.command == Command::kEncrypt ? EncryptEntry(context, candidate.path)
                                                                      : DecryptEntry(context, candidate.path);
     window.EndEntry();
     if (result.outcome != EntryOutcome::kRenamed) {
       ++failures;
     } else if (options.verbose) {
-      window.Say(Fill(Translate("{file} -> {name}"), {{"file", PathText(candidate.path)}, {"name", PathText(result.newName)}}));
+      const std::u16string name = ShownNewName(candidate, result.newName, platform.FolderSeparators());
+      window.Say(Fill(Translate("{file} -> {name}"), {{"file", PathText(candidate.shown)}, {"name", PathText(name)}}));
     }
   }
   WipeEngineState();
