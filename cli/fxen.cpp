@@ -11,6 +11,7 @@
 #include "cli/password.h"
 #include "cli/shared_messages.h"
 #include "cli/translate.h"
+#include "engine/journaled_transform.h"
 #include "engine/key_state.h"
 #include "engine/utf8.h"
 
@@ -28,7 +29,8 @@ void SayError(const std::string& line) { WriteToError("fxen: " + line + "\n"); }
 // The files that may go to the actions, each once. Links, folders and other special
 // files are refused: renaming a link would leave the ciphertext under the plain name of
 // the file it leads to.
-std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform, int& failures) {
+std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform, JournalStore* journals,
+                                int& failures) {
   std::vector<Candidate> candidates;
   std::set<std::string> seen;
   for (const std::string& given : options.files) {
@@ -43,9 +45,18 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
       refuse(N_("{file}: the name is not valid UTF-8"));
       continue;
     }
+    const std::u16string absolute = AbsolutePath(*path);
     const PathFacts facts = InspectPath(*path);
     switch (facts.kind) {
       case PathKind::kMissing:
+        // Work killed between the rename and the end of its journal: the action cleans
+        // up what is left of it.
+        if (journals && UnfinishedDirection(absolute, *journals)) {
+          // No identity to tell two names of it apart; its path does, with a line end no name has.
+          if (seen.insert(PathText(absolute) + "\n").second) candidates.push_back({absolute, *path, 0});
+          continue;
+        }
+        [[fallthrough]];
       case PathKind::kUnreachable:
         refuse(N_("{file}"), SystemErrorText(facts.error));
         continue;
@@ -76,7 +87,7 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
                               "content under their old names"),
                     {{"file", given}, {"count", std::to_string(facts.linkCount)}}));
     }
-    candidates.push_back({AbsolutePath(*path), *path, platform.ProbeSize(*path).value_or(0)});
+    candidates.push_back({absolute, *path, platform.ProbeSize(*path).value_or(0)});
   }
   return candidates;
 }
@@ -112,7 +123,7 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
   WatchForInterrupts();
 
   int failures = 0;
-  const std::vector<Candidate> candidates = VetFiles(options, platform, failures);
+  const std::vector<Candidate> candidates = VetFiles(options, platform, journals, failures);
   if (candidates.empty()) return failures == 0 ? kExitDone : kExitSomeFileFailed;
 
   PasswordOutcome password = ObtainPassword(options);

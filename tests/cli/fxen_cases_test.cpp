@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "engine/default_password.h"
+#include "engine/journaled_transform.h"
 #include "engine/key_state.h"
 #include "engine/rc6.h"
 #include "engine/utf8.h"
+#include "platform/posix/file_access_posix.h"
+#include "platform/posix/journal_store_posix.h"
 #include "tests/cli/run_fxen.h"
 
 namespace ferrox::test {
@@ -116,6 +119,30 @@ void InterruptEncryption(const fs::path& folder, const std::string& name) {
   std::u16string absolute = Utf8ToUtf16((folder / name).string()).value();
   const std::string absoluteLe(reinterpret_cast<const char*>(absolute.data()), absolute.size() * 2);
   EXPECT_TRUE(bytes.ends_with(absoluteLe)) << "the list entry does not hold the absolute path";
+}
+
+class PasswordHost : public TransformHost {
+ public:
+  std::u16string PasswordText() override { return kPw; }
+  void SetFileProgressMaximum(std::uint32_t) override {}
+  void SetFileProgressPosition(std::uint32_t) override {}
+  void StepFileProgress(std::uint32_t) override {}
+  void ShowMessage(const std::u16string&) override { ADD_FAILURE() << "a message while encrypting"; }
+  void ProcessPendingMessages() override {}
+};
+
+// What a kill between the rename and the end of the journal leaves: the file encrypted
+// under its new name, its journal and its list entry still there.
+void EncryptAndRenameWithoutEnding(const fs::path& folder, const std::string& name) {
+  posix::PosixJournalStore journals(PerUserFolder(folder).string());
+  posix::PosixFileAccess files;
+  PasswordHost host;
+  const std::u16string path = Utf8ToUtf16((folder / name).string()).value();
+  ASSERT_EQ(TransformWithJournal(path, path + u".fxen", TransformDirection::kEncrypt, host, files, journals),
+            JournaledOutcome::kDone);
+  fs::rename(folder / name, folder / (name + ".fxen"));
+  ASSERT_TRUE(fs::exists(JournalBeside(folder / name)));
+  ASSERT_TRUE(fs::exists(ListEntryOf(folder / name)));
 }
 
 void ExpectNoWorkLeft(const fs::path& folder, const std::string& name) {
@@ -231,6 +258,10 @@ std::vector<Case> Cases() {
          InterruptEncryption(d, "big.bin");
        },
        "other", [](const fs::path& d) { ExpectNoWorkLeft(d, "big.bin"); }},
+      {"killed after the rename: the journal left behind is cleaned up", {{"a.txt", kA}},
+       {"encrypt", "--pass-env", "FXEN_PW", "a.txt"}, kEnv, "", 0, "", {{"a.txt", {}}, {"a.txt.fxen", encA}},
+       [](const fs::path& d) { EncryptAndRenameWithoutEnding(d, "a.txt"); }, "",
+       [](const fs::path& d) { ExpectNoWorkLeft(d, "a.txt"); }},
   };
 }
 
