@@ -73,7 +73,10 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
         break;
     }
     if (!seen.insert(facts.identity).second) continue;
-    if (options.command == Command::kDecrypt && !CarriesEncryptedSuffix(*path)) {
+    // A name without the suffix whose encryption was cut short goes on to the action,
+    // which says how to finish that work.
+    if (options.command == Command::kDecrypt && !CarriesEncryptedSuffix(*path) &&
+        !(journals && UnfinishedDirection(absolute, *journals) == TransformDirection::kEncrypt)) {
       refuse(N_("{file}: the name does not end in .fxen"));
       continue;
     }

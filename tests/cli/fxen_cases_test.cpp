@@ -262,6 +262,19 @@ std::vector<Case> Cases() {
        {"encrypt", "--pass-env", "FXEN_PW", "a.txt"}, kEnv, "", 0, "", {{"a.txt", {}}, {"a.txt.fxen", encA}},
        [](const fs::path& d) { EncryptAndRenameWithoutEnding(d, "a.txt"); }, "",
        [](const fs::path& d) { ExpectNoWorkLeft(d, "a.txt"); }},
+      {"decrypting a file whose encryption was interrupted: refused, the work kept", {},
+       {"decrypt", "--pass-env", "FXEN_PW", "big.bin"}, kEnv, "", 1,
+       "^fxen: big\\.bin: its encryption was interrupted; to finish it, run fxen encrypt with the same password\n$",
+       {{"big.bin.fxen", {}}},
+       [](const fs::path& d) {
+         std::ofstream(d / "big.bin", std::ios::binary) << Big();
+         InterruptEncryption(d, "big.bin");
+       },
+       "",
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::exists(JournalBeside(d / "big.bin")));
+         EXPECT_TRUE(fs::exists(ListEntryOf(d / "big.bin")));
+       }},
   };
 }
 

@@ -1,5 +1,6 @@
 // The actions with a journal store: work cut short is finished by the same button, a
-// journal left after the rename is removed without a word, the other button is refused,
+// journal left after the rename is removed without a word, the other button is refused
+// (Decrypt and Open on a name without the suffix included),
 // and a refused rename puts the file back under its journal.
 #include <gtest/gtest.h>
 
@@ -76,6 +77,37 @@ TEST(BatchActionsJournal, TheOtherButtonIsRefusedAndLeavesTheFileAlone) {
   EXPECT_EQ(machine.window.Messages(), std::vector<std::u16string>{messages::kJournalOtherDirectionEncrypt + kEncrypted});
   EXPECT_TRUE(machine.platform.Bytes(kEncrypted) == before);
   EXPECT_EQ(machine.window.batchPosition, 0u);
+}
+
+TEST(BatchActionsJournal, DecryptAndOpenSayHowToFinishACutShortEncryption) {
+  enum class Work { kJournalAndList, kListOnly, kNone };
+  for (void (*click)(ActionContext&) : {ButtonDecryptClick, ButtonOpenClick}) {
+    for (const Work work : {Work::kJournalAndList, Work::kListOnly, Work::kNone}) {
+      SCOPED_TRACE(static_cast<int>(work));
+      Machine machine;
+      const std::vector<std::uint8_t> plain = Pattern(30000 + 7);
+      machine.files.Add(kPlain, plain);
+      if (work != Work::kNone) machine.CutPowerAt(kAtDataFlush, ButtonCryptClick, kPlain);
+      if (work == Work::kListOnly) {
+        ASSERT_TRUE(machine.journals.Remove(kPlain));
+      }
+      const std::vector<std::uint8_t> before = machine.platform.Bytes(kPlain);
+      machine.Run(click, kPlain);
+      // A name without the suffix and without such work is passed over as before.
+      const std::vector<std::u16string> expected =
+          work == Work::kNone ? std::vector<std::u16string>{}
+                              : std::vector<std::u16string>{messages::kJournalOtherDirectionEncrypt + kPlain};
+      EXPECT_EQ(machine.window.Messages(), expected);
+      EXPECT_TRUE(machine.platform.Bytes(kPlain) == before);
+      EXPECT_FALSE(machine.platform.HasFile(kEncrypted));
+      EXPECT_EQ(machine.window.batchPosition, 0u);
+      if (work != Work::kJournalAndList) continue;
+      // Left alone: the same button as before still finishes the work.
+      machine.Run(ButtonCryptClick, kPlain);
+      EXPECT_TRUE(machine.platform.Bytes(kEncrypted) == Expected(plain, kPassword, TransformDirection::kEncrypt));
+      EXPECT_TRUE(machine.NoJournalLeft());
+    }
+  }
 }
 
 TEST(BatchActionsJournal, ARefusedRenamePutsTheFileBackAndEndsTheJournal) {
