@@ -6,6 +6,7 @@
 //   --rounds=N        passes of every measurement, taken in turns (default 3)
 //   --slice-mib=N     part of the file the one-block-per-call pattern runs over (default 4)
 //   --no-comparison   only the registered benchmarks
+//   --transform-only  only the whole-file transform, one line (for comparing builds)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,6 +71,7 @@ bool TakeOption(const std::string& argument, const char* name, std::size_t& valu
 int main(int argc, char** argv) {
   ferrox::bench::ComparisonOptions options;
   bool comparison = true;
+  bool transformOnly = false;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -85,12 +87,17 @@ int main(int argc, char** argv) {
       comparison = false;
       continue;
     }
+    if (argument == "--transform-only") {
+      transformOnly = true;
+      continue;
+    }
     rest.push_back(argv[i]);
   }
   if (options.fileMiB == 0 || options.rounds <= 0 || options.sliceMiB == 0) {
     std::fprintf(stderr, "--file-mib, --rounds and --slice-mib take a number above 0\n");
     return 1;
   }
+  if (transformOnly) return ferrox::bench::RunTransformOnly(options) ? 0 : 1;
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

@@ -53,6 +53,8 @@ struct Measurement {
   }
 };
 
+const char* ThreadsText() { return std::thread::hardware_concurrency() == 1 ? "1 thread" : "2 threads"; }
+
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // Medians for the whole file, in seconds; 0 for what could not be measured here.
@@ -145,8 +147,7 @@ bool RunFileComparison(const ComparisonOptions& options) {
     std::vector<std::uint8_t> bytes = ReadWholeFile(file.Path());
 
     std::vector<Measurement> measurements;
-    const char* threads = std::thread::hardware_concurrency() == 1 ? "1 thread" : "2 threads";
-    measurements.emplace_back("whole-file transform, encrypt (" + std::string(active.name) + ", " + threads + ")",
+    measurements.emplace_back("whole-file transform, encrypt (" + std::string(active.name) + ", " + ThreadsText() + ")",
                               [&] { return TimeFileTransform(file.Path()); });
     measurements.emplace_back("plain read + write back, 1 MiB runs",
                               [&] { return TimeReadAndWriteBack(file.Path()); });
@@ -214,6 +215,31 @@ bool RunFileComparison(const ComparisonOptions& options) {
     return true;
   } catch (const std::exception& error) {
     std::printf("  comparison failed: %s\n", error.what());
+    return false;
+  }
+}
+
+bool RunTransformOnly(const ComparisonOptions& options) {
+#if defined(__i386__)
+  const char* build = "i686";
+#elif defined(__x86_64__)
+  const char* build = "x86_64";
+#else
+  const char* build = "this";
+#endif
+  const ScratchFile file(DataDirectory() / "ferrox-bench-transform-only.bin");
+  try {
+    WriteCachedFile(file.Path(), options.fileMiB * kMiB);
+    Measurement transform("", [&] { return TimeFileTransform(file.Path()); });
+    for (int round = 0; round < options.rounds; ++round) {
+      ::sync();
+      transform.seconds.push_back(transform.pass());
+    }
+    std::printf("whole-file transform, %zu MiB, %s build (%s kernel, %s): %.3f s per file\n", options.fileMiB, build,
+                ActiveKernel().name, ThreadsText(), transform.Median());
+    return true;
+  } catch (const std::exception& error) {
+    std::printf("transform failed: %s\n", error.what());
     return false;
   }
 }

@@ -17,4 +17,9 @@ struct ComparisonOptions {
 // removes its files. False when some measurement failed.
 bool RunFileComparison(const ComparisonOptions& options);
 
+// The whole-file transform alone, `rounds` times, for comparing builds of this program
+// (x86_64 and i686) run in turns by bench/run.sh. Prints one line ending in
+// ": <median> s per file". False when a pass failed.
+bool RunTransformOnly(const ComparisonOptions& options);
+
 }  // namespace ferrox::bench

@@ -3,7 +3,7 @@
 //
 //   header area (a whole number of 512-byte sectors, written once when the journal is made)
 //     0   magic "FERROXJ1"                8
-//     8   layout version (1)              u32
+//     8   layout version (2)              u32
 //     12  header area bytes               u32
 //     16  direction (1 encrypt, 2 decrypt) u32
 //     20  unit bytes (4096)               u32
@@ -18,7 +18,9 @@
 //     112 new name                        2 * length
 //     then  CMAC of everything before it   16
 //     then  XXH3 checksum of everything before it  u64
-//   two record slots of equal size (whole sectors), written in turn: record n in slot n % 2
+//   four record slots of equal size (whole sectors). Record n is written twice: first
+//   into slot n % 2, flushed, then into slot 2 + n % 2, flushed, and only then does the
+//   data of its hot zone change. Each slot holds
 //     0   sequence number (from 1)        u64
 //     8   hot zone start, end (bytes)     u64, u64
 //     24  tag count                       u32, then u32 zero
@@ -30,6 +32,13 @@
 // key only the password gives, tells the journal of this password and file from anything
 // else. A record says: bytes before the hot zone are transformed, bytes after it are as
 // they were, and each unit of the zone is one or the other, or torn between them.
+//
+// A record that fails its checks was either torn in its write (its zone not begun) or
+// damaged after it was on the disk (its zone perhaps begun): the two copies tell these
+// apart. A torn first copy leaves the second copy's slot still holding the record two
+// before; a torn second copy leaves the first whole; a damaged copy of a record on the
+// disk leaves the other. Only both copies of one record damaged is beyond them, and the
+// reader then believes no record (see NewestAuthenticRecord).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,7 +51,7 @@
 
 namespace ferrox {
 
-inline constexpr std::uint32_t kJournalVersion = 1;
+inline constexpr std::uint32_t kJournalVersion = 2;
 inline constexpr std::size_t kLongestNewName = 32767;
 // Far beyond any hot zone the program uses; it bounds what a reader allocates.
 inline constexpr std::uint32_t kMostUnitsPerZone = 1u << 18;
@@ -72,12 +81,16 @@ struct JournalRecord {
   std::vector<std::uint64_t> tags;
 };
 
+inline constexpr std::uint64_t kRecordSlots = 4;
+// The slot of copy `copy` (0 written first, 1 second) of record `sequence`.
+constexpr std::uint64_t RecordSlot(std::uint64_t sequence, std::uint64_t copy) { return 2 * copy + sequence % 2; }
+
 // Where the parts lie in a journal of this header.
 struct JournalGeometry {
   std::uint64_t headerBytes;
   std::uint64_t slotBytes;
-  std::uint64_t SlotOffset(std::uint64_t sequence) const { return headerBytes + (sequence % 2) * slotBytes; }
-  std::uint64_t TotalBytes() const { return headerBytes + 2 * slotBytes; }
+  std::uint64_t SlotOffset(std::uint64_t slot) const { return headerBytes + slot * slotBytes; }
+  std::uint64_t TotalBytes() const { return headerBytes + kRecordSlots * slotBytes; }
 };
 JournalGeometry GeometryOf(const JournalHeader& header);
 

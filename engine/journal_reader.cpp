@@ -1,5 +1,6 @@
 #include "engine/journal_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ferrox {
@@ -22,24 +23,41 @@ JournalReading ReadJournal(OpenedFile& journal) {
   reading.header = DecodeHeader(ReadUpTo(journal, 0, kLargestHeaderArea));
   if (!reading.header) return reading;
   const JournalGeometry geometry = GeometryOf(reading.header->header);
-  for (std::uint64_t slot = 0; slot < 2; ++slot) {
+  for (std::uint64_t slot = 0; slot < kRecordSlots; ++slot) {
     const std::vector<std::uint8_t> bytes =
         ReadUpTo(journal, geometry.SlotOffset(slot), static_cast<std::size_t>(geometry.slotBytes));
+    reading.blank[slot] = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
     reading.slots[slot] = DecodeRecord(bytes.data(), bytes.size(), reading.header->header);
     // A record found in the wrong slot was not put there by the writer.
-    if (reading.slots[slot] && reading.slots[slot]->record.sequence % 2 != slot) reading.slots[slot].reset();
+    if (reading.slots[slot] && RecordSlot(reading.slots[slot]->record.sequence, slot / 2) != slot) {
+      reading.slots[slot].reset();
+    }
   }
   return reading;
 }
 
 std::optional<JournalRecord> NewestAuthenticRecord(const JournalReading& reading, const JournalKeys& keys) {
+  if (!reading.header) return std::nullopt;
+  const auto authentic = [&](std::uint64_t slot) {
+    return reading.slots[slot] && RecordAuthentic(*reading.slots[slot], reading.header->mac, keys);
+  };
   std::optional<JournalRecord> newest;
-  if (!reading.header) return newest;
-  for (const std::optional<DecodedRecord>& slot : reading.slots) {
-    if (!slot || !RecordAuthentic(*slot, reading.header->mac, keys)) continue;
-    if (!newest || slot->record.sequence > newest->sequence) newest = slot->record;
+  for (std::uint64_t slot = 0; slot < kRecordSlots; ++slot) {
+    if (authentic(slot) && (!newest || reading.slots[slot]->record.sequence > newest->sequence)) {
+      newest = reading.slots[slot]->record;
+    }
   }
-  return newest;
+  if (!newest) return newest;
+  // Records are written in rising order, both copies of one before any of the next, so
+  // a record after the newest that was written whole left both slots of its parity
+  // holding it or a later one.
+  for (std::uint64_t copy = 0; copy < 2; ++copy) {
+    const std::uint64_t slot = RecordSlot(newest->sequence + 1, copy);
+    if (reading.blank[slot] || (authentic(slot) && reading.slots[slot]->record.sequence < newest->sequence)) {
+      return newest;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace ferrox

@@ -11,12 +11,17 @@ namespace ferrox {
 
 struct JournalReading {
   std::optional<DecodedHeader> header;  // nothing: the header is torn or damaged
-  std::optional<DecodedRecord> slots[2];
+  std::optional<DecodedRecord> slots[kRecordSlots];
+  bool blank[kRecordSlots] = {};  // the slot reads as zeros or lies past the end: never written
 };
 
 JournalReading ReadJournal(OpenedFile& journal);
 
-// The record with the highest sequence number among those whose CMAC holds.
+// The record with the highest sequence number among those whose CMAC holds, when the
+// journal shows that no later record was ever wholly written: a slot of the next
+// record's parity was never written or still holds an older record than this one.
+// Nothing otherwise: both copies of a later record, once on the disk, are damaged; its
+// hot zone may have begun, and no record tells how far the work got.
 std::optional<JournalRecord> NewestAuthenticRecord(const JournalReading& reading, const JournalKeys& keys);
 
 }  // namespace ferrox

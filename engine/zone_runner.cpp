@@ -116,8 +116,12 @@ bool ZoneRunner::ReadAndTransform(std::uint64_t zoneStart, Op op, bool stepProgr
 bool ZoneRunner::Commit(std::uint64_t sequence) {
   JournalRecord record{sequence, zoneStart_, zoneEnd_, tags_};
   const std::vector<std::uint8_t> slot = EncodeRecord(record, geometry_, headerMac_, keys_);
-  if (!journal_.WriteAt(geometry_.SlotOffset(sequence), slot.data(), slot.size()) || !journal_.Flush()) {
-    return Fail(messages::kJournalWriteFailed, zoneStart_);
+  // The second copy only once the first is on the disk: a stop then never finds both torn.
+  for (std::uint64_t copy = 0; copy < 2; ++copy) {
+    if (!journal_.WriteAt(geometry_.SlotOffset(RecordSlot(sequence, copy)), slot.data(), slot.size()) ||
+        !journal_.Flush()) {
+      return Fail(messages::kJournalWriteFailed, zoneStart_);
+    }
   }
   return true;
 }

@@ -13,6 +13,8 @@
 namespace ferrox::posix {
 namespace {
 
+static_assert(sizeof(off_t) >= 8, "files over 2 GiB need 64-bit offsets (_FILE_OFFSET_BITS=64)");
+
 // Keeps each call well inside what every system accepts in one go (Linux moves at most
 // about 2 GiB per call); the loops below continue past it.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;

@@ -3,6 +3,7 @@
 // interrupted run with bytes changed. A journal is obeyed only when every check holds:
 // the work then ends with the file wholly transformed; otherwise it is refused with one
 // message and the file is not written.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,25 +52,26 @@ std::vector<std::uint8_t> Transformed(std::vector<std::uint8_t> bytes, Transform
   return bytes;
 }
 
-// Where the record with the highest sequence number lies in an undamaged journal: the
-// bytes [first, end); nothing when the journal has no readable header or record.
-std::optional<std::pair<std::size_t, std::size_t>> NewestRecordBytes(const std::vector<std::uint8_t>& journal) {
+// Where the copies of the record with the highest sequence number lie in an undamaged
+// journal: the bytes [first, end) of each; none when the journal has no readable header
+// or record.
+std::vector<std::pair<std::size_t, std::size_t>> NewestRecordCopies(const std::vector<std::uint8_t>& journal) {
   const std::optional<DecodedHeader> header = DecodeHeader(journal);
-  if (!header) return std::nullopt;
+  if (!header) return {};
   const JournalGeometry geometry = GeometryOf(header->header);
-  std::optional<std::pair<std::size_t, std::size_t>> newest;
+  std::vector<std::pair<std::size_t, std::size_t>> copies;
   std::uint64_t sequence = 0;
-  for (std::uint64_t slot = 0; slot < 2; ++slot) {
+  for (std::uint64_t slot = 0; slot < kRecordSlots; ++slot) {
     const auto offset = static_cast<std::size_t>(geometry.SlotOffset(slot));
     const auto length = static_cast<std::size_t>(geometry.slotBytes);
     if (offset + length > journal.size()) continue;
     const std::optional<DecodedRecord> record = DecodeRecord(journal.data() + offset, length, header->header);
-    if (record && record->record.sequence > sequence) {
-      sequence = record->record.sequence;
-      newest = std::pair{offset, offset + length};
-    }
+    if (!record || record->record.sequence < sequence) continue;
+    if (record->record.sequence > sequence) copies.clear();
+    sequence = record->record.sequence;
+    copies.emplace_back(offset, offset + length);
   }
-  return newest;
+  return copies;
 }
 
 std::size_t DataWrites(const FakeFileAccess& files) {
@@ -82,9 +84,10 @@ void CheckJournal(FuzzInput& input) {
   const TransformDirection direction =
       input.Flag() ? TransformDirection::kDecrypt : TransformDirection::kEncrypt;
   const bool planted = input.Flag();
-  // A newest record changed after it was written cannot be told from one torn in its
-  // write: the work then resumes from the record before it, and the zone between the
-  // two may be transformed twice. Only the refusal of such a journal is checked.
+  // Both copies of the newest record changed after they were written: a journal that
+  // still passes its checks may then send the work back past a zone already begun
+  // (with every slot of a parity wiped to zeros, say). Only the refusal of such a
+  // journal is checked; with one copy left whole, the result must be exact.
   bool newestChanged = false;
   FakeFileAccess files;
   FakeJournalStore journals(files);
@@ -98,22 +101,26 @@ void CheckJournal(FuzzInput& input) {
     journals.pending[kDataPath] = PendingWork{kDataPath, files.File(kDataPath).identity, direction};
   } else {
     // A real run stopped at some step, then its journal changed byte by byte.
-    files.stopAtStep = input.Byte() % 24;
+    files.stopAtStep = input.Byte() % 36;
     TransformWithJournal(kDataPath, kNewName, direction, host, files, journals, kSmallZones);
     files.Restart();
     const std::u16string journalPath = journals.JournalPathOf(kDataPath);
     if (journalPath.empty()) return;
     std::vector<std::uint8_t>& journal = files.File(journalPath).bytes;
-    const auto newest = NewestRecordBytes(journal);
+    const auto newest = NewestRecordCopies(journal);
+    std::vector<bool> copyChanged(newest.size());
     bool changed = false;
     while (input.Left() >= 3 && !journal.empty()) {
       const std::size_t at = input.Number16() % journal.size();
       const std::uint8_t flip = input.Byte();
       journal[at] ^= flip;
       changed |= flip != 0;
-      newestChanged |= flip != 0 && newest && at >= newest->first && at < newest->second;
+      for (std::size_t copy = 0; copy < newest.size(); ++copy) {
+        if (flip != 0 && at >= newest[copy].first && at < newest[copy].second) copyChanged[copy] = true;
+      }
     }
     if (!changed) return;
+    newestChanged = !newest.empty() && std::find(copyChanged.begin(), copyChanged.end(), false) == copyChanged.end();
   }
   const std::vector<std::uint8_t> before = files.File(kDataPath).bytes;
   const std::size_t writesBefore = DataWrites(files);

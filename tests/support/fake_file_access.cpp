@@ -134,7 +134,8 @@ FakeFile& FakeFileAccess::Add(const std::u16string& path, std::vector<std::uint8
   file.bytes = std::move(bytes);
   file.identity.volume = 7;
   static std::uint64_t nextIdentity = 1;  // no two files of any test share one
-  for (std::uint64_t i = 0, id = nextIdentity++; i < 8; ++i, id >>= 8) file.identity.fileId[i] = static_cast<std::uint8_t>(id);
+  std::uint64_t id = nextIdentity++;
+  for (std::size_t i = 0; i < 8; ++i, id >>= 8) file.identity.fileId[i] = static_cast<std::uint8_t>(id);
   return file;
 }
 
@@ -163,7 +164,8 @@ void FakeFileAccess::CutPower(std::mt19937_64& random) {
         if (random() % 2 == 0) continue;
         const std::uint64_t from = std::max(sector, write->offset);
         const std::uint64_t to = std::min(sector + kSectorSize, end);
-        std::memcpy(file.bytes.data() + from, write->before.data() + (from - write->offset), to - from);
+        std::memcpy(file.bytes.data() + from, write->before.data() + (from - write->offset),
+                    static_cast<std::size_t>(to - from));
       }
     }
     file.unflushed.clear();

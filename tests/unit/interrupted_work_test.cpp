@@ -20,8 +20,8 @@ std::unique_ptr<JournalRig> StoppedAt(std::size_t step) {
 }
 
 TEST(InterruptedWorkTest, TellsEachUnfinishedFileItsDirectionAndHowFarItGot) {
-  // Step 9 writes the second zone: record 2 names it, the first zone is done.
-  const std::unique_ptr<JournalRig> stopped = StoppedAt(9);
+  // Step 13 writes the second zone: record 2 names it, the first zone is done.
+  const std::unique_ptr<JournalRig> stopped = StoppedAt(13);
   JournalRig& rig = *stopped;
   EXPECT_EQ(FindInterruptedWork(rig.journals, rig.files),
             (std::vector<InterruptedWork>{{kDataPath, TransformDirection::kDecrypt, kZoneBytes, kSize}}));
@@ -29,7 +29,7 @@ TEST(InterruptedWorkTest, TellsEachUnfinishedFileItsDirectionAndHowFarItGot) {
 }
 
 TEST(InterruptedWorkTest, AFileWhoseJournalIsGoneIsStillNamed) {
-  const std::unique_ptr<JournalRig> stopped = StoppedAt(9);
+  const std::unique_ptr<JournalRig> stopped = StoppedAt(13);
   JournalRig& rig = *stopped;
   rig.files.Remove(rig.journals.JournalPathOf(kDataPath));
   EXPECT_EQ(FindInterruptedWork(rig.journals, rig.files),
@@ -39,7 +39,7 @@ TEST(InterruptedWorkTest, AFileWhoseJournalIsGoneIsStillNamed) {
 TEST(InterruptedWorkTest, WorkThatIsOverIsClearedSilently) {
   {
     SCOPED_TRACE("renamed, the list entry and the journal left");
-    const std::unique_ptr<JournalRig> stopped = StoppedAt(20);
+    const std::unique_ptr<JournalRig> stopped = StoppedAt(28);
     JournalRig& rig = *stopped;
     ASSERT_TRUE(rig.files.Exists(kRenamedPath));
     EXPECT_TRUE(FindInterruptedWork(rig.journals, rig.files).empty());
@@ -48,7 +48,7 @@ TEST(InterruptedWorkTest, WorkThatIsOverIsClearedSilently) {
   }
   {
     SCOPED_TRACE("neither the file nor its journal left");
-    const std::unique_ptr<JournalRig> stopped = StoppedAt(9);
+    const std::unique_ptr<JournalRig> stopped = StoppedAt(13);
     JournalRig& rig = *stopped;
     rig.files.Remove(rig.journals.JournalPathOf(kDataPath));
     rig.files.Remove(kDataPath);

@@ -82,7 +82,7 @@ TEST(JournalCrashTest, TheFinishingWorkStoppedAgainAtEveryStepIsFinishedTheNextT
   const CrashCase& c = kCrashCases[0];
   const std::vector<std::uint8_t> expected = Expected(MakeRig(c)->Data(), kPassword, c.direction);
   for (const Stop stop : {Stop::kKill, Stop::kPowerCut}) {
-    for (const std::size_t first : {std::size_t{4}, std::size_t{7}, std::size_t{13}}) {
+    for (const std::size_t first : {std::size_t{7}, std::size_t{13}, std::size_t{25}}) {
       std::size_t resumeSteps;
       {
         const std::unique_ptr<JournalRig> rig = MakeRig(c);

@@ -1,8 +1,9 @@
 // A journal is believed only when it is this file's, this password's, undamaged and
 // current. Everything else is refused with a message, and the file is not written; a
-// journal that lost only what a torn write can take is still used.
+// journal that lost only what a torn write can take, or one copy of a record, is still used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/journal_layout.h"
@@ -13,19 +14,28 @@ namespace ferrox::test {
 namespace {
 
 const std::size_t kSize = 4 * kZoneBytes + 5000 + 7;
-// Steps: make the journal, its header, record 1 and a flush, the list entry, then per
-// zone the data write and flush, the next record and its flush. At this step records 2
-// and 3 are on the disk and the third zone is untouched.
-constexpr std::size_t kBeforeThirdZoneWrite = 13;
-constexpr std::size_t kRecordSlot0 = 0;  // where record 2 lies, after the header
-constexpr std::size_t kRecordSlot1 = 1;  // record 3
+// Steps: make the journal, its header, record 1 (each record in two copies, each copy
+// written and flushed), the list entry, then per zone the data write and flush and the
+// next record. At this step records 2 and 3 are on the disk and the third zone is
+// untouched; at the next, the third zone is written.
+constexpr std::size_t kBeforeThirdZoneWrite = 19;
+constexpr std::size_t kAfterThirdZoneWrite = 20;
+// The slots of the two records on the disk: record 2 first, then record 3.
+constexpr std::size_t kOlderCopies[2] = {RecordSlot(2, 0), RecordSlot(2, 1)};
+constexpr std::size_t kNewerCopies[2] = {RecordSlot(3, 0), RecordSlot(3, 1)};
 
 struct Interrupted {
-  explicit Interrupted(TransformDirection workDirection = TransformDirection::kEncrypt)
+  explicit Interrupted(TransformDirection workDirection = TransformDirection::kEncrypt,
+                       std::size_t stopAt = kBeforeThirdZoneWrite)
       : direction(workDirection), rig(Pattern(kSize, 3)), original(rig.Data()) {
     expected = Expected(original, kPassword, direction);
-    rig.files.stopAtStep = kBeforeThirdZoneWrite;
+    rig.files.stopAtStep = stopAt;
     rig.Act(direction);
+    const auto thirdZone = static_cast<std::ptrdiff_t>(2 * kZoneBytes);
+    const bool thirdZoneWritten =
+        std::equal(expected.begin() + thirdZone, expected.begin() + thirdZone + 64, rig.Data().begin() + thirdZone);
+    EXPECT_EQ(thirdZoneWritten, stopAt == kAfterThirdZoneWrite)
+        << "the third zone's state at the stop";
     rig.files.Restart();
     rig.host.events.clear();
     dataBefore = rig.Data();
@@ -106,44 +116,73 @@ void ForgeHeader(Interrupted& work, const std::function<void(JournalHeader&)>& c
   std::copy(area.begin(), area.end(), work.rig.Journal().begin());
 }
 
-void ForgeNewerRecord(Interrupted& work) {
+// A record of `sequence` for the fourth zone, sealed under keys of another password.
+void ForgeRecord(Interrupted& work, std::uint64_t sequence, std::size_t slot) {
   const JournalHeader header = DecodeHeader(work.rig.Journal())->header;
   const JournalGeometry geometry = GeometryOf(header);
   const std::size_t tags = static_cast<std::size_t>(header.zoneUnits);
-  const JournalRecord record{3, 3 * kZoneBytes, 4 * kZoneBytes, std::vector<std::uint64_t>(tags, 0)};
+  const JournalRecord record{sequence, 3 * kZoneBytes, 4 * kZoneBytes, std::vector<std::uint64_t>(tags, 0)};
   const JournalKeys otherKeys(KeysFor(u"подделка"), header.salt);
-  const std::vector<std::uint8_t> slot = EncodeRecord(record, geometry, Block16{}, otherKeys);
-  std::copy(slot.begin(), slot.end(), work.rig.Journal().begin() + static_cast<std::ptrdiff_t>(geometry.SlotOffset(3)));
+  const std::vector<std::uint8_t> bytes = EncodeRecord(record, geometry, Block16{}, otherKeys);
+  std::copy(bytes.begin(), bytes.end(),
+            work.rig.Journal().begin() + static_cast<std::ptrdiff_t>(geometry.SlotOffset(slot)));
 }
 
+// Each case at two stops: before the newest record's zone is written, and after. A
+// damaged copy of the newest record must not send the work back to the record before,
+// which would transform the written zone a second time.
 TEST(JournalRefusalTest, ADamagedJournalIsUsedOnlyAsFarAsItsChecksHold) {
   const DamageCase cases[] = {
-      {"the older record torn", [](Interrupted& w) { Tear(w, kRecordSlot0); }, true},
-      {"the newer record torn", [](Interrupted& w) { Tear(w, kRecordSlot1); }, true},
-      {"a bit of the newer record's tags flipped", [](Interrupted& w) { FlipBit(w, w.SlotOffset(kRecordSlot1) + 40); },
-       true},
-      {"the newer record forged", ForgeNewerRecord, true},
-      {"both records torn",
+      {"the older record's first copy torn", [](Interrupted& w) { Tear(w, kOlderCopies[0]); }, true},
+      {"the older record's second copy torn", [](Interrupted& w) { Tear(w, kOlderCopies[1]); }, true},
+      {"the newer record's first copy torn", [](Interrupted& w) { Tear(w, kNewerCopies[0]); }, true},
+      {"the newer record's second copy torn", [](Interrupted& w) { Tear(w, kNewerCopies[1]); }, true},
+      {"a bit of the newer record's first copy flipped",
+       [](Interrupted& w) { FlipBit(w, w.SlotOffset(kNewerCopies[0]) + 40); }, true},
+      {"the newer record's second copy forged", [](Interrupted& w) { ForgeRecord(w, 3, kNewerCopies[1]); }, true},
+      {"one copy of each record torn",
        [](Interrupted& w) {
-         Tear(w, kRecordSlot0);
-         Tear(w, kRecordSlot1);
+         Tear(w, kOlderCopies[0]);
+         Tear(w, kNewerCopies[1]);
+       },
+       true},
+      {"cut after the first copies", [](Interrupted& w) { w.rig.Journal().resize(w.SlotOffset(2)); }, true},
+      // Its zone may have begun or not: nothing tells, so nothing is believed.
+      {"both copies of the newer record torn",
+       [](Interrupted& w) {
+         Tear(w, kNewerCopies[0]);
+         Tear(w, kNewerCopies[1]);
+       },
+       false},
+      {"both copies of the older record torn",
+       [](Interrupted& w) {
+         Tear(w, kOlderCopies[0]);
+         Tear(w, kOlderCopies[1]);
+       },
+       false},
+      {"a next record forged in both copies",
+       [](Interrupted& w) {
+         ForgeRecord(w, 4, RecordSlot(4, 0));
+         ForgeRecord(w, 4, RecordSlot(4, 1));
        },
        false},
       {"a bit of the header's size flipped", [](Interrupted& w) { FlipBit(w, 33); }, false},
       {"a bit of the header's new name flipped", [](Interrupted& w) { FlipBit(w, 113); }, false},
       {"the header forged", [](Interrupted& w) { ForgeHeader(w, [](JournalHeader& h) { h.newName = u"x"; }); }, false},
-      {"cut after the header", [](Interrupted& w) { w.rig.Journal().resize(w.SlotOffset(kRecordSlot0)); }, false},
+      {"cut after the header", [](Interrupted& w) { w.rig.Journal().resize(w.SlotOffset(0)); }, false},
       {"cut inside the header", [](Interrupted& w) { w.rig.Journal().resize(100); }, false},
       {"empty", [](Interrupted& w) { w.rig.Journal().clear(); }, false},
   };
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Interrupted work;
-    c.damage(work);
-    if (c.finishes) {
-      work.ExpectFinished();
-    } else {
-      work.ExpectRefused(messages::kJournalDamaged + kDataPath);
+  for (const std::size_t stop : {kBeforeThirdZoneWrite, kAfterThirdZoneWrite}) {
+    for (const DamageCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (stop == kAfterThirdZoneWrite ? ", zone written" : ""));
+      Interrupted work(TransformDirection::kEncrypt, stop);
+      c.damage(work);
+      if (c.finishes) {
+        work.ExpectFinished();
+      } else {
+        work.ExpectRefused(messages::kJournalDamaged + kDataPath);
+      }
     }
   }
 }

@@ -31,19 +31,18 @@ std::u16string TextOf(HWND window) {
   return FromWide(text, static_cast<std::size_t>(length));
 }
 
+BOOL CALLBACK NoteVisibleBox(HWND window, LPARAM found) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 // The thread's dialog box, once one is shown.
 HWND FindBox(DWORD threadId) {
   HWND box = nullptr;
-  ::EnumThreadWindows(
-      threadId,
-      [](HWND window, LPARAM found) {
-        wchar_t name[16] = {};
-        ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
-        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&box));
+  ::EnumThreadWindows(threadId, NoteVisibleBox, reinterpret_cast<LPARAM>(&box));
   return box;
 }
 

@@ -247,21 +247,22 @@ TEST_F(MainWindow, SettingsAndStatesAfterCreation) {
   EXPECT_EQ(outer.bottom - outer.top, 200);
 }
 
+struct TooltipSearch {
+  HWND owner;
+  HWND tooltip;
+};
+
+BOOL CALLBACK FindOwnedTooltip(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<TooltipSearch*>(data);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (std::wstring(name) == TOOLTIPS_CLASSW && ::GetWindow(window, GW_OWNER) == s->owner) s->tooltip = window;
+  return TRUE;
+}
+
 TEST_F(MainWindow, HintBelongsToThePasswordFieldAlone) {
-  struct Search {
-    HWND owner;
-    HWND tooltip;
-  } search{form_->Handle(), nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (std::wstring(name) == TOOLTIPS_CLASSW && ::GetWindow(window, GW_OWNER) == s->owner) s->tooltip = window;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TooltipSearch search{form_->Handle(), nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), FindOwnedTooltip, reinterpret_cast<LPARAM>(&search));
   ASSERT_NE(search.tooltip, nullptr);
   ASSERT_EQ(::SendMessageW(search.tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
   wchar_t text[128] = {};
@@ -605,6 +606,15 @@ TEST_F(MainWindow, EnterClicksTheFirstEnabledOfEncryptOpenDecrypt) {
   EXPECT_TRUE(ActionLog().empty());
 }
 
+// Notes each Enter character (WM_CHAR or WM_SYSCHAR) that reaches the subclassed window.
+LRESULT CALLBACK NoteEnterCharacters(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR seen) {
+  if ((message == WM_CHAR || message == WM_SYSCHAR) && (wParam == L'\r' || wParam == L'\n')) {
+    reinterpret_cast<std::vector<UINT>*>(seen)->push_back(message);
+  }
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 // Real key presses through the input queue: the modifiers make no difference (with Alt
 // held the key comes as a system key), the key is used up (the field gets no character
 // from it, and no system character that would beep) and the focus stays put.
@@ -619,13 +629,7 @@ TEST_F(MainWindow, EnterWithModifiersThroughTheInputQueue) {
   // Enter characters that reach the field: a WM_CHAR would type into it, a WM_SYSCHAR
   // (Alt held) would end in the system's beep.
   std::vector<UINT> enterCharacters;
-  const SUBCLASSPROC watch = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                DWORD_PTR seen) -> LRESULT {
-    if ((message == WM_CHAR || message == WM_SYSCHAR) && (wParam == L'\r' || wParam == L'\n')) {
-      reinterpret_cast<std::vector<UINT>*>(seen)->push_back(message);
-    }
-    return ::DefSubclassProc(window, message, wParam, lParam);
-  };
+  const SUBCLASSPROC watch = NoteEnterCharacters;
   ASSERT_TRUE(::SetWindowSubclass(edit, watch, 99, reinterpret_cast<DWORD_PTR>(&enterCharacters)));
   for (WORD modifier : {WORD{0}, WORD{VK_SHIFT}, WORD{VK_CONTROL}, WORD{VK_MENU}}) {
     std::vector<INPUT> inputs;
@@ -1052,17 +1056,19 @@ TEST_F(MainWindow, ScreenshotsOfTheIdleAndTheBusyWindow) {
   EXPECT_EQ(plain.ClientPixel(700, 150), RGB(0, 0, 0));
 }
 
+int dispatched = 0;
+
+LRESULT CALLBACK CountingWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP) ++dispatched;
+  return ::DefWindowProcW(w, m, wp, lp);
+}
+
 TEST(ApplicationObject, PendingMessagesAndTheQuitMessage) {
   // Posted messages are dispatched; a quit met on the way stays for the main loop.
-  static int dispatched = 0;
   dispatched = 0;
   const HWND sink = ::CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(sink, nullptr);
-  ::SetWindowLongPtrW(sink, GWLP_WNDPROC,
-                      reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                        if (m == WM_APP) ++dispatched;
-                        return ::DefWindowProcW(w, m, wp, lp);
-                      }));
+  ::SetWindowLongPtrW(sink, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingWindowProc));
   ::PostMessageW(sink, WM_APP, 0, 0);
   ::PostMessageW(sink, WM_APP, 0, 0);
   ::PostQuitMessage(7);
