@@ -4,6 +4,7 @@
 // and a refused rename puts the file back under its journal.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "actions/action_messages.h"
@@ -79,15 +80,28 @@ TEST(BatchActionsJournal, TheOtherButtonIsRefusedAndLeavesTheFileAlone) {
   EXPECT_EQ(machine.window.batchPosition, 0u);
 }
 
+// The power cut at the first step of an encryption of `plain` after its work went on the
+// list; nothing when the work never does.
+std::unique_ptr<Machine> CutOffOnceListed(const std::vector<std::uint8_t>& plain) {
+  for (std::size_t step = 0; step < 64; ++step) {
+    auto machine = std::make_unique<Machine>();
+    machine->files.Add(kPlain, plain);
+    machine->CutPowerAt(step, ButtonCryptClick, kPlain);
+    if (!machine->journals.pending.empty()) return machine;
+  }
+  return nullptr;
+}
+
 TEST(BatchActionsJournal, DecryptAndOpenSayHowToFinishACutShortEncryption) {
   enum class Work { kJournalAndList, kListOnly, kNone };
   for (void (*click)(ActionContext&) : {ButtonDecryptClick, ButtonOpenClick}) {
     for (const Work work : {Work::kJournalAndList, Work::kListOnly, Work::kNone}) {
       SCOPED_TRACE(static_cast<int>(work));
-      Machine machine;
       const std::vector<std::uint8_t> plain = Pattern(30000 + 7);
-      machine.files.Add(kPlain, plain);
-      if (work != Work::kNone) machine.CutPowerAt(kAtDataFlush, ButtonCryptClick, kPlain);
+      std::unique_ptr<Machine> cut = work == Work::kNone ? std::make_unique<Machine>() : CutOffOnceListed(plain);
+      ASSERT_NE(cut, nullptr);
+      Machine& machine = *cut;
+      if (work == Work::kNone) machine.files.Add(kPlain, plain);
       if (work == Work::kListOnly) {
         ASSERT_TRUE(machine.journals.Remove(kPlain));
       }
