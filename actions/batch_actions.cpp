@@ -105,7 +105,15 @@ EntryResult ProcessEntry(Action action, ActionContext& context, const std::u16st
   const ActionTraits traits = TraitsOf(action);
   ActionWindow& window = context.window;
   ActionPlatform& platform = context.platform;
-  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) return {EntryOutcome::kPassedOver, {}};
+  if (traits.needsSuffix && !CarriesEncryptedSuffix(entry)) {
+    // Passed over without a word, unless its encryption was cut short: then the user
+    // learns which button finishes it.
+    if (context.journals && UnfinishedDirection(entry, *context.journals) == TransformDirection::kEncrypt) {
+      window.ShowMessage(messages::kJournalOtherDirectionEncrypt + entry);
+      return {EntryOutcome::kFailed, {}};
+    }
+    return {EntryOutcome::kPassedOver, {}};
+  }
 
   // A file's name has to tell its content: a file is only transformed when it can then
   // be renamed, and a file that cannot take part in the format is left as it is. A

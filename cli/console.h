@@ -66,6 +66,12 @@ struct PathFacts {
 // What bears the name itself: a final symbolic link is not followed.
 PathFacts InspectPath(const std::u16string& path);
 
+// The path made absolute against the current folder, so that a journal and the list of
+// unfinished work name the file wherever the work is resumed from. The final name is
+// kept as it is (a link there is not resolved); `path` itself when no full path can be
+// made.
+std::u16string AbsolutePath(const std::u16string& path);
+
 // The system's code of the last failed call, and its words in the current locale.
 int LastSystemError();
 std::string SystemErrorText(int error);

@@ -49,6 +49,7 @@ std::string DisplayName(const std::u16string& entry, std::u16string_view separat
 void ConsoleWindow::BeginEntry(const std::u16string& entry, std::uint64_t size) {
   entry_ = entry;
   systemError_ = 0;
+  renamed_ = false;
   progress_.Begin(DisplayName(entry, folderSeparators_), size);
 }
 
@@ -76,7 +77,9 @@ bool ConsoleWindow::AskYesNo(const std::u16string& text) {
 }
 
 void ConsoleWindow::ProcessPendingMessages() {
-  if (interruptNoted_ || !InterruptRequested()) return;
+  // After the rename there is no journal left to finish from; the run stops before the
+  // next file instead.
+  if (interruptNoted_ || renamed_ || !InterruptRequested()) return;
   interruptNoted_ = true;
   if (journaled_) {
     Say(Fill(Translate("interrupted; {file} keeps its journal: run the same command again to finish"),
@@ -97,7 +100,10 @@ std::unique_ptr<OpenedFile> NotingFileAccess::OpenReadWrite(const std::u16string
 }
 
 bool NotingActionPlatform::MoveWithoutReplace(const std::u16string& from, const std::u16string& to) {
-  if (inner_.MoveWithoutReplace(from, to)) return true;
+  if (inner_.MoveWithoutReplace(from, to)) {
+    window_.NoteRenamed();
+    return true;
+  }
   window_.NoteSystemError(LastSystemError());
   return false;
 }

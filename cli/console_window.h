@@ -34,6 +34,8 @@ class ConsoleWindow : public ActionWindow {
   void Say(const std::string& line);
   // The system's reason for a failed call (0: none) of the entry being worked on.
   void NoteSystemError(int error) { systemError_ = error; }
+  // The entry bears its new name: its work has ended, and an interrupt waits for the next.
+  void NoteRenamed() { renamed_ = true; }
   // A file's journal, or the look of its decrypted start, refused the password.
   bool PasswordRefused() const { return passwordRefused_; }
 
@@ -62,6 +64,7 @@ class ConsoleWindow : public ActionWindow {
   int systemError_ = 0;
   bool journaled_;
   bool force_;
+  bool renamed_ = false;
   bool interruptNoted_ = false;
   bool passwordRefused_ = false;
 };

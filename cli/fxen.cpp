@@ -11,6 +11,7 @@
 #include "cli/password.h"
 #include "cli/shared_messages.h"
 #include "cli/translate.h"
+#include "engine/journaled_transform.h"
 #include "engine/key_state.h"
 #include "engine/utf8.h"
 
@@ -18,7 +19,8 @@ namespace ferrox::cli {
 namespace {
 
 struct Candidate {
-  std::u16string path;
+  std::u16string path;   // absolute, for the actions and the journal
+  std::u16string shown;  // as given, for the messages
   std::uint64_t size = 0;
 };
 
@@ -27,7 +29,8 @@ void SayError(const std::string& line) { WriteToError("fxen: " + line + "\n"); }
 // The files that may go to the actions, each once. Links, folders and other special
 // files are refused: renaming a link would leave the ciphertext under the plain name of
 // the file it leads to.
-std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform, int& failures) {
+std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform, JournalStore* journals,
+                                int& failures) {
   std::vector<Candidate> candidates;
   std::set<std::string> seen;
   for (const std::string& given : options.files) {
@@ -42,9 +45,18 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
       refuse(N_("{file}: the name is not valid UTF-8"));
       continue;
     }
+    const std::u16string absolute = AbsolutePath(*path);
     const PathFacts facts = InspectPath(*path);
     switch (facts.kind) {
       case PathKind::kMissing:
+        // Work killed between the rename and the end of its journal: the action cleans
+        // up what is left of it.
+        if (journals && UnfinishedDirection(absolute, *journals)) {
+          // No identity to tell two names of it apart; its path does, with a line end no name has.
+          if (seen.insert(PathText(absolute) + "\n").second) candidates.push_back({absolute, *path, 0});
+          continue;
+        }
+        [[fallthrough]];
       case PathKind::kUnreachable:
         refuse(N_("{file}"), SystemErrorText(facts.error));
         continue;
@@ -61,7 +73,10 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
         break;
     }
     if (!seen.insert(facts.identity).second) continue;
-    if (options.command == Command::kDecrypt && !CarriesEncryptedSuffix(*path)) {
+    // A name without the suffix whose encryption was cut short goes on to the action,
+    // which says how to finish that work.
+    if (options.command == Command::kDecrypt && !CarriesEncryptedSuffix(*path) &&
+        !(journals && UnfinishedDirection(absolute, *journals) == TransformDirection::kEncrypt)) {
       refuse(N_("{file}: the name does not end in .fxen"));
       continue;
     }
@@ -75,16 +90,24 @@ std::vector<Candidate> VetFiles(const Options& options, ActionPlatform& platform
                               "content under their old names"),
                     {{"file", given}, {"count", std::to_string(facts.linkCount)}}));
     }
-    candidates.push_back({*path, platform.ProbeSize(*path).value_or(0)});
+    candidates.push_back({absolute, *path, platform.ProbeSize(*path).value_or(0)});
   }
   return candidates;
+}
+
+// The new name in the words the file was given in: its folder as given, its new last name.
+std::u16string ShownNewName(const Candidate& candidate, const std::u16string& newName, std::u16string_view separators) {
+  const std::size_t folderEnd = candidate.shown.find_last_of(separators);
+  const std::size_t nameStart = newName.find_last_of(separators);
+  return (folderEnd == std::u16string::npos ? std::u16string() : candidate.shown.substr(0, folderEnd + 1)) +
+         (nameStart == std::u16string::npos ? newName : newName.substr(nameStart + 1));
 }
 
 std::string RemainingText(const std::vector<Candidate>& candidates, std::size_t from) {
   std::string list;
   for (std::size_t i = from; i < candidates.size(); ++i) {
     if (!list.empty()) list += ' ';
-    list += PathText(candidates[i].path);
+    list += PathText(candidates[i].shown);
   }
   return list;
 }
@@ -103,7 +126,7 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
   WatchForInterrupts();
 
   int failures = 0;
-  const std::vector<Candidate> candidates = VetFiles(options, platform, failures);
+  const std::vector<Candidate> candidates = VetFiles(options, platform, journals, failures);
   if (candidates.empty()) return failures == 0 ? kExitDone : kExitSomeFileFailed;
 
   PasswordOutcome password = ObtainPassword(options);
@@ -127,14 +150,15 @@ int RunFxen(const std::vector<std::string>& arguments, ActionPlatform& platform,
       return kExitInterrupted;
     }
     const Candidate& candidate = candidates[i];
-    window.BeginEntry(candidate.path, candidate.size);
+    window.BeginEntry(candidate.shown, candidate.size);
     const EntryResult result = options.command == Command::kEncrypt ? EncryptEntry(context, candidate.path)
                                                                      : DecryptEntry(context, candidate.path);
     window.EndEntry();
     if (result.outcome != EntryOutcome::kRenamed) {
       ++failures;
     } else if (options.verbose) {
-      window.Say(Fill(Translate("{file} -> {name}"), {{"file", PathText(candidate.path)}, {"name", PathText(result.newName)}}));
+      const std::u16string name = ShownNewName(candidate, result.newName, platform.FolderSeparators());
+      window.Say(Fill(Translate("{file} -> {name}"), {{"file", PathText(candidate.shown)}, {"name", PathText(name)}}));
     }
   }
   WipeEngineState();

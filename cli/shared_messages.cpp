@@ -90,14 +90,13 @@ std::u16string TargetName(Target target, const MessageFacts& facts) {
 // The undo of a failed transform failed as well: which bytes may still be changed.
 //   kNotRestored path (kEncryptedFrom|kDecryptedFrom) from kRangeTo to kRestAsItWas kKeepFileAndPassword
 //   kNotRestored path (kEncryptedWhole|kDecryptedWhole) kKeepFileAndPassword
-std::optional<std::string> NotRestoredText(std::u16string_view shared) {
+std::optional<std::string> NotRestoredText(std::u16string_view shared, const std::string& file) {
   const std::u16string_view prefix(messages::kNotRestored);
   const std::u16string_view keep(messages::kKeepFileAndPassword);
   if (!shared.starts_with(prefix) || !shared.ends_with(keep)) return std::nullopt;
   std::u16string_view rest = shared.substr(prefix.size(), shared.size() - prefix.size() - keep.size());
   const std::size_t lineEnd = rest.find(u'\n');
   if (lineEnd == std::u16string_view::npos) return std::nullopt;
-  const std::string file = PathText(std::u16string(rest.substr(0, lineEnd)));
   rest.remove_prefix(lineEnd);
   const bool encrypted = rest.starts_with(messages::kEncryptedFrom) || rest == messages::kEncryptedWhole;
   const std::string state = encrypted ? Translate("encrypted") : Translate("decrypted");
@@ -124,7 +123,7 @@ std::optional<std::string> NotRestoredText(std::u16string_view shared) {
 
 // The question about a decrypted start that does not look like its type:
 //   kUnlikeTypeBefore extension kUnlikeTypeAfter path
-std::optional<std::string> UnlikeTypeText(std::u16string_view shared) {
+std::optional<std::string> UnlikeTypeText(std::u16string_view shared, const std::string& file) {
   const std::u16string_view before(messages::kUnlikeTypeBefore);
   const std::u16string_view after(messages::kUnlikeTypeAfter);
   if (!shared.starts_with(before)) return std::nullopt;
@@ -132,7 +131,7 @@ std::optional<std::string> UnlikeTypeText(std::u16string_view shared) {
   const std::size_t split = shared.find(after);
   if (split == std::u16string_view::npos) return std::nullopt;
   return Fill(Translate("{file}: the decrypted start does not look like a {type} file; the password may be wrong"),
-              {{"file", PathText(std::u16string(shared.substr(split + after.size())))},
+              {{"file", file},
                {"type", PathText(std::u16string(shared.substr(0, split)))}});
 }
 
@@ -149,9 +148,10 @@ std::string PathText(const std::u16string& path) {
 }
 
 std::string ConsoleTextOf(const std::u16string& shared, const MessageFacts& facts) {
-  if (std::optional<std::string> text = NotRestoredText(shared)) return *text;
-  if (std::optional<std::string> text = UnlikeTypeText(shared)) return *text;
+  // The file is named as the user gave it, not as the message does.
   const std::string file = PathText(facts.entry);
+  if (std::optional<std::string> text = NotRestoredText(shared, file)) return *text;
+  if (std::optional<std::string> text = UnlikeTypeText(shared, file)) return *text;
   for (const KnownText& known : kKnownTexts) {
     const std::u16string_view prefix(known.shared);
     if (!std::u16string_view(shared).starts_with(prefix)) continue;

@@ -330,6 +330,17 @@ JournaledOutcome TransformWithJournal(const std::u16string& path, const std::u16
   return StartFresh(session, path, host, journals, options);
 }
 
+std::optional<TransformDirection> UnfinishedDirection(const std::u16string& path, JournalStore& journals) {
+  FoundJournal found = journals.Open(path);
+  if (found.state == FoundJournal::State::kOpened) {
+    const std::optional<DecodedHeader> decoded = ReadJournal(*found.file).header;
+    found.file->Close();
+    if (decoded) return decoded->header.direction;
+  }
+  if (const std::optional<PendingWork> pending = FindPending(journals, path)) return pending->direction;
+  return std::nullopt;
+}
+
 bool UndoWithJournal(const std::u16string& path, TransformHost& host, FileAccess& files, JournalStore& journals) {
   Session session;
   session.data = files.OpenReadWrite(path);

@@ -7,6 +7,7 @@
 // belongs to another file or an older state of it, is refused with a message and the
 // file is not written.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/file_access.h"
@@ -37,6 +38,10 @@ JournaledOutcome TransformWithJournal(const std::u16string& path, const std::u16
 // Transforms the file back, all of it, with the keys in hand, after TransformWithJournal
 // gave kDone and the rename failed. True when the file is as it was and its journal gone.
 bool UndoWithJournal(const std::u16string& path, TransformHost& host, FileAccess& files, JournalStore& journals);
+
+// The direction of the work an earlier run left on `path`: the journal's when its header
+// reads, else the per-user list's; nothing when neither knows of any. Nothing is written.
+std::optional<TransformDirection> UnfinishedDirection(const std::u16string& path, JournalStore& journals);
 
 // After the rename: takes the work off the per-user list, then deletes the journal.
 void EndJournal(const std::u16string& path, JournalStore& journals);

@@ -229,6 +229,25 @@ PathFacts InspectPath(const std::u16string& path) {
   return facts;
 }
 
+std::u16string AbsolutePath(const std::u16string& path) {
+  if (path.starts_with(u'/')) return path;
+  std::vector<char> buffer(PATH_MAX + 1);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    buffer.resize(buffer.size() * 2);
+  }
+  std::optional<std::u16string> folder = Utf8ToUtf16(buffer.data());
+  if (!folder) return path;
+  if (!folder->ends_with(u'/')) *folder += u'/';
+  // A leading "./" is dropped; ".." is kept, since the folder before it may be a link.
+  std::u16string_view rest(path);
+  while (rest.starts_with(u"./")) {
+    rest.remove_prefix(2);
+    while (rest.starts_with(u'/')) rest.remove_prefix(1);
+  }
+  return *folder + std::u16string(rest);
+}
+
 int LastSystemError() { return errno; }
 std::string SystemErrorText(int error) { return ::strerror(error); }
 

@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "engine/secure_wipe.h"
 #include "engine/utf8.h"
+#include "platform/win32/full_path_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/unique_handle.h"
 
@@ -251,6 +252,8 @@ int LastSystemError() { return static_cast<int>(::GetLastError()); }
 std::string SystemErrorText(int error) {
   return Utf16ToUtf8(win32::SystemErrorText(static_cast<DWORD>(error))).value_or("error");
 }
+
+std::u16string AbsolutePath(const std::u16string& path) { return win32::FullPathName(path); }
 
 std::string ProgramFolder() {
   std::vector<wchar_t> buffer(MAX_PATH);

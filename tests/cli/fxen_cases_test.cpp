@@ -2,6 +2,7 @@
 // its exit status, what it said and the files left behind. Expected ciphertexts are built
 // here with the engine's single-block cipher, so the format itself is checked, not only
 // that a round trip gives the original back.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,12 @@
 #include <vector>
 
 #include "engine/default_password.h"
+#include "engine/journaled_transform.h"
 #include "engine/key_state.h"
 #include "engine/rc6.h"
+#include "engine/utf8.h"
+#include "platform/posix/file_access_posix.h"
+#include "platform/posix/journal_store_posix.h"
 #include "tests/cli/run_fxen.h"
 
 namespace ferrox::test {
@@ -79,6 +84,8 @@ struct Case {
   std::string errPattern;  // searched for in standard error; empty: nothing written there
   std::vector<File> after;
   std::function<void(const fs::path&)> setup = nullptr;
+  std::string from = {};  // the sub-folder fxen runs in; empty: the case's folder
+  std::function<void(const fs::path&)> check = nullptr;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -87,6 +94,61 @@ std::string ReadFile(const fs::path& path) {
 }
 
 const std::map<std::string, std::string> kEnv = {{"FXEN_PW", kPwUtf8}};
+
+// Several fxen runs of one case share the home that holds the list of unfinished work.
+fs::path HomeOf(const fs::path& folder) { return folder.string() + ".home"; }
+fs::path PerUserFolder(const fs::path& folder) { return HomeOf(folder) / ".local/state/ferrox"; }
+fs::path ListEntryOf(const fs::path& file) {
+  return PerUserFolder(file.parent_path()).string() + "/pending" + file.string() + ".pending";
+}
+fs::path JournalBeside(const fs::path& file) { return file.parent_path() / ("." + file.filename().string() + ".fxjournal"); }
+
+// Large enough that fxen is still at work when the list entry appears.
+const std::string& Big() {
+  static const std::string big = Bytes(32 << 20, 4);
+  return big;
+}
+
+// fxen encrypting `name`, given relative to its folder, killed once its work is on the
+// list. The list entry names the file by its absolute path.
+void InterruptEncryption(const fs::path& folder, const std::string& name) {
+  const fs::path entry = ListEntryOf(folder / name);
+  const FxenRun run = RunFxen(folder, {{"encrypt", "--pass-env", "FXEN_PW", name}, kEnv, "", {}, entry});
+  ASSERT_EQ(run.exitStatus, 128 + SIGKILL) << run.err;
+  const std::string bytes = ReadFile(entry);
+  std::u16string absolute = Utf8ToUtf16((folder / name).string()).value();
+  const std::string absoluteLe(reinterpret_cast<const char*>(absolute.data()), absolute.size() * 2);
+  EXPECT_TRUE(bytes.ends_with(absoluteLe)) << "the list entry does not hold the absolute path";
+}
+
+class PasswordHost : public TransformHost {
+ public:
+  std::u16string PasswordText() override { return kPw; }
+  void SetFileProgressMaximum(std::uint32_t) override {}
+  void SetFileProgressPosition(std::uint32_t) override {}
+  void StepFileProgress(std::uint32_t) override {}
+  void ShowMessage(const std::u16string&) override { ADD_FAILURE() << "a message while encrypting"; }
+  void ProcessPendingMessages() override {}
+};
+
+// What a kill between the rename and the end of the journal leaves: the file encrypted
+// under its new name, its journal and its list entry still there.
+void EncryptAndRenameWithoutEnding(const fs::path& folder, const std::string& name) {
+  posix::PosixJournalStore journals(PerUserFolder(folder).string());
+  posix::PosixFileAccess files;
+  PasswordHost host;
+  const std::u16string path = Utf8ToUtf16((folder / name).string()).value();
+  ASSERT_EQ(TransformWithJournal(path, path + u".fxen", TransformDirection::kEncrypt, host, files, journals),
+            JournaledOutcome::kDone);
+  fs::rename(folder / name, folder / (name + ".fxen"));
+  ASSERT_TRUE(fs::exists(JournalBeside(folder / name)));
+  ASSERT_TRUE(fs::exists(ListEntryOf(folder / name)));
+}
+
+void ExpectNoWorkLeft(const fs::path& folder, const std::string& name) {
+  EXPECT_FALSE(fs::exists(JournalBeside(folder / name)));
+  EXPECT_FALSE(fs::exists(ListEntryOf(folder / name)));
+}
 
 std::vector<Case> Cases() {
   const std::string encA = Enc(kA, kPw);
@@ -187,6 +249,32 @@ std::vector<Case> Cases() {
        {"encrypt", "--pass-env", "FXEN_PW", "s.bin", "sub"}, {{"FXEN_PW", "x"}, {"LANGUAGE", "ru"}}, "", 1,
        "^fxen: sub: это папка\nfxen: s\\.bin: файл меньше 16 байт и не может быть зашифрован\n$", {},
        [](const fs::path& d) { fs::create_directory(d / "sub"); }},
+      {"an interrupted encryption is finished when the file is named from another folder", {},
+       {"encrypt", "--pass-env", "FXEN_PW", "../big.bin"}, kEnv, "", 0, "",
+       {{"big.bin", {}}, {"big.bin.fxen", Enc(Big(), kPw)}},
+       [](const fs::path& d) {
+         std::ofstream(d / "big.bin", std::ios::binary) << Big();
+         fs::create_directory(d / "other");
+         InterruptEncryption(d, "big.bin");
+       },
+       "other", [](const fs::path& d) { ExpectNoWorkLeft(d, "big.bin"); }},
+      {"killed after the rename: the journal left behind is cleaned up", {{"a.txt", kA}},
+       {"encrypt", "--pass-env", "FXEN_PW", "a.txt"}, kEnv, "", 0, "", {{"a.txt", {}}, {"a.txt.fxen", encA}},
+       [](const fs::path& d) { EncryptAndRenameWithoutEnding(d, "a.txt"); }, "",
+       [](const fs::path& d) { ExpectNoWorkLeft(d, "a.txt"); }},
+      {"decrypting a file whose encryption was interrupted: refused, the work kept", {},
+       {"decrypt", "--pass-env", "FXEN_PW", "big.bin"}, kEnv, "", 1,
+       "^fxen: big\\.bin: its encryption was interrupted; to finish it, run fxen encrypt with the same password\n$",
+       {{"big.bin.fxen", {}}},
+       [](const fs::path& d) {
+         std::ofstream(d / "big.bin", std::ios::binary) << Big();
+         InterruptEncryption(d, "big.bin");
+       },
+       "",
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::exists(JournalBeside(d / "big.bin")));
+         EXPECT_TRUE(fs::exists(ListEntryOf(d / "big.bin")));
+       }},
   };
 }
 
@@ -200,7 +288,7 @@ TEST_F(FxenCases, ExitStatusMessageAndFilesAfterwards) {
     fs::create_directories(folder);
     for (const File& f : c.before) std::ofstream(folder / f.name, std::ios::binary) << *f.bytes;
     if (c.setup) c.setup(folder);
-    const FxenRun run = RunFxen(folder, {c.arguments, c.environment, c.input});
+    const FxenRun run = RunFxen(c.from.empty() ? folder : folder / c.from, {c.arguments, c.environment, c.input, HomeOf(folder)});
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
     if (c.errPattern.empty()) {
       EXPECT_EQ(run.err, "");
@@ -217,6 +305,7 @@ TEST_F(FxenCases, ExitStatusMessageAndFilesAfterwards) {
         EXPECT_TRUE(ReadFile(path) == *f.bytes);
       }
     }
+    if (c.check) c.check(folder);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/cli/run_fxen.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,7 +28,8 @@ FxenRun RunFxen(const std::filesystem::path& folder, const FxenCall& call) {
     std::ofstream(streams / "in", std::ios::binary) << call.input;
   }
   // A home of its own, for the per-user list of unfinished work.
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "HOME=" + folder.string() + ".home"};
+  const std::string home = call.home.empty() ? folder.string() + ".home" : call.home.string();
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "HOME=" + home};
   for (const auto& [name, value] : call.environment) environment.push_back(name + "=" + value);
   std::vector<std::string> argv = {FERROX_FXEN_PATH};
   argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
@@ -57,7 +59,16 @@ FxenRun RunFxen(const std::filesystem::path& folder, const FxenCall& call) {
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  if (!call.killWhenExists.empty()) {
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::filesystem::exists(call.killWhenExists)) {
+        ::kill(child, SIGKILL);
+        break;
+      }
+      ::usleep(200);
+    }
+  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   FxenRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

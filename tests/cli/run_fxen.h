@@ -22,6 +22,9 @@ struct FxenCall {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment;  // added to a small fixed one
   std::string input;                                // standard input
+  std::filesystem::path home = {};                     // empty: the folder's name with ".home"
+  // When set, the run is killed (SIGKILL) as soon as this path exists.
+  std::filesystem::path killWhenExists = {};
 };
 
 FxenRun RunFxen(const std::filesystem::path& folder, const FxenCall& call);

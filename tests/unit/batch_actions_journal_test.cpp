@@ -1,8 +1,10 @@
 // The actions with a journal store: work cut short is finished by the same button, a
-// journal left after the rename is removed without a word, the other button is refused,
+// journal left after the rename is removed without a word, the other button is refused
+// (Decrypt and Open on a name without the suffix included),
 // and a refused rename puts the file back under its journal.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "actions/action_messages.h"
@@ -76,6 +78,50 @@ TEST(BatchActionsJournal, TheOtherButtonIsRefusedAndLeavesTheFileAlone) {
   EXPECT_EQ(machine.window.Messages(), std::vector<std::u16string>{messages::kJournalOtherDirectionEncrypt + kEncrypted});
   EXPECT_TRUE(machine.platform.Bytes(kEncrypted) == before);
   EXPECT_EQ(machine.window.batchPosition, 0u);
+}
+
+// The power cut at the first step of an encryption of `plain` after its work went on the
+// list; nothing when the work never does.
+std::unique_ptr<Machine> CutOffOnceListed(const std::vector<std::uint8_t>& plain) {
+  for (std::size_t step = 0; step < 64; ++step) {
+    auto machine = std::make_unique<Machine>();
+    machine->files.Add(kPlain, plain);
+    machine->CutPowerAt(step, ButtonCryptClick, kPlain);
+    if (!machine->journals.pending.empty()) return machine;
+  }
+  return nullptr;
+}
+
+TEST(BatchActionsJournal, DecryptAndOpenSayHowToFinishACutShortEncryption) {
+  enum class Work { kJournalAndList, kListOnly, kNone };
+  for (void (*click)(ActionContext&) : {ButtonDecryptClick, ButtonOpenClick}) {
+    for (const Work work : {Work::kJournalAndList, Work::kListOnly, Work::kNone}) {
+      SCOPED_TRACE(static_cast<int>(work));
+      const std::vector<std::uint8_t> plain = Pattern(30000 + 7);
+      std::unique_ptr<Machine> cut = work == Work::kNone ? std::make_unique<Machine>() : CutOffOnceListed(plain);
+      ASSERT_NE(cut, nullptr);
+      Machine& machine = *cut;
+      if (work == Work::kNone) machine.files.Add(kPlain, plain);
+      if (work == Work::kListOnly) {
+        ASSERT_TRUE(machine.journals.Remove(kPlain));
+      }
+      const std::vector<std::uint8_t> before = machine.platform.Bytes(kPlain);
+      machine.Run(click, kPlain);
+      // A name without the suffix and without such work is passed over as before.
+      const std::vector<std::u16string> expected =
+          work == Work::kNone ? std::vector<std::u16string>{}
+                              : std::vector<std::u16string>{messages::kJournalOtherDirectionEncrypt + kPlain};
+      EXPECT_EQ(machine.window.Messages(), expected);
+      EXPECT_TRUE(machine.platform.Bytes(kPlain) == before);
+      EXPECT_FALSE(machine.platform.HasFile(kEncrypted));
+      EXPECT_EQ(machine.window.batchPosition, 0u);
+      if (work != Work::kJournalAndList) continue;
+      // Left alone: the same button as before still finishes the work.
+      machine.Run(ButtonCryptClick, kPlain);
+      EXPECT_TRUE(machine.platform.Bytes(kEncrypted) == Expected(plain, kPassword, TransformDirection::kEncrypt));
+      EXPECT_TRUE(machine.NoJournalLeft());
+    }
+  }
 }
 
 TEST(BatchActionsJournal, ARefusedRenamePutsTheFileBackAndEndsTheJournal) {
