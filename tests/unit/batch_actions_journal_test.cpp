@@ -21,11 +21,11 @@ namespace {
 
 const std::u16string kPlain = u"C:\\a.txt";
 const std::u16string kEncrypted = u"C:\\a.txt.fxen";
-// The journal is made (step 0), gets its header, record and flush (1 to 3), the list its
-// entry (4); then the data write and flush (5, 6), the list entry goes (7) and the
-// journal (8).
-constexpr std::size_t kAtDataFlush = 6;
-constexpr std::size_t kAtForget = 7;
+// The journal is made (step 0), gets its header (1) and the record's two copies, each
+// with its flush (2 to 5), the list its entry (6); then the data write and flush (7, 8),
+// the list entry goes (9) and the journal (10).
+constexpr std::size_t kAtDataFlush = 8;
+constexpr std::size_t kAtForget = 9;
 
 struct Machine {
   FakeFileAccess files;
