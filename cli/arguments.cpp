@@ -109,6 +109,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   // it drops a later "--" and refuses words after one that follows a file.
   const auto separator = std::find(arguments.begin(), arguments.end(), "--");
   std::vector<std::string> reversed(std::make_reverse_iterator(separator), arguments.rend());
+  // A password source named by an empty word would not be what was asked for: CLI11 takes
+  // "--pass-file=" as "--pass-file" and the next word as the path, and an empty variable
+  // name would fall back to the prompt. Either is refused.
+  for (auto word = arguments.begin(); word != separator; ++word) {
+    // CLI11 reads what follows a dash inside a flag cluster ("-q-", "-q--x") as a word
+    // of its own, which may become "--" and turn the options after it into file names.
+    if (word->size() > 2 && (*word)[0] == '-' && (*word)[1] != '-' && word->find('-', 1) != std::string::npos) {
+      return UsageError(Fill(Translate("not an option: {word}"), {{"word", *word}}));
+    }
+    for (const char* option : {"--pass-env", "--pass-file", "--pass-fd"}) {
+      const bool emptyJoined = *word == std::string(option) + "=";
+      const bool emptyNext = *word == option && word + 1 != separator && (word + 1)->empty();
+      if (emptyJoined || emptyNext) {
+        return UsageError(Fill(Translate("{option} needs a value that is not empty"), {{"option", option}}));
+      }
+    }
+  }
   ParsedCommandLine result;
   try {
     app.parse(reversed);

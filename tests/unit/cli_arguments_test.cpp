@@ -38,12 +38,18 @@ TEST(CliArguments, CommandsPasswordSourcesAndRefusals) {
       {{"--", "encrypt", "a"}, 2},
       {{"encrypt", "-x"}, 2},
       {{"encrypt", "-q--x", "a"}, 2},  // the cluster's rest would be read as a file "---x"
+      {{"encrypt", "-q-", "--progress", "a"}, 2},  // the cluster's rest would be read as "--"
       {{"encrypt"}, 2},
       {{}, 2},
       {{"sign", "a"}, 2},
       {{"encrypt", "--pass-env", "A", "--pass-file", "p", "a"}, 2},
       {{"encrypt", "--pass-fd", "-1", "a"}, 2},
       {{"encrypt", "--pass-fd", "x", "a"}, 2},
+      // An empty source is never a fall-back to the prompt, nor the next word as its value.
+      {{"decrypt", "--pass-file=", "x", "a.fxen"}, 2},
+      {{"decrypt", "--pass-env=", "a.fxen"}, 2},
+      {{"decrypt", "--pass-env", "", "a.fxen"}, 2},
+      {{"encrypt", "--pass-fd=", "3", "a"}, 2},
       {{"encrypt", "-q", "-v", "a"}, 2},
       {{"encrypt", "--progress", "--no-progress", "a"}, 2},
       // No option takes the password itself.
