@@ -9,6 +9,7 @@
 #include "engine/journal_reader.h"
 #include "engine/key_state.h"
 #include "engine/messages.h"
+#include "engine/password_keys.h"
 #include "engine/progress_scale.h"
 #include "engine/secure_wipe.h"
 #include "engine/unit_tags.h"
@@ -31,13 +32,6 @@ struct Session {
     runner = std::make_unique<ZoneRunner>(*data, *journal, header, headerMac, *keys, RoundKeys, host);
   }
 };
-
-void DeriveKeysFromPasswordField(TransformHost& host) {
-  std::u16string password = host.PasswordText();
-  PrepareKey(password);
-  SecureWipe(password);
-  ExpandKey();
-}
 
 std::optional<PendingWork> FindPending(JournalStore& journals, const std::u16string& path) {
   for (PendingWork& work : journals.ListPending()) {
